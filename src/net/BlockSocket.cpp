@@ -1,0 +1,93 @@
+#include "net/BlockSocket.h"
+
+#include <cstring>
+#include <memory>
+
+namespace kerrowan {
+
+TUDPBlockSocket::TUDPBlockSocket() { platform::StartSockets(); }
+
+TUDPBlockSocket::~TUDPBlockSocket() { CloseSocket(); }
+
+void TUDPBlockSocket::OpenSocket() {
+    CloseSocket();
+    Handle = platform::CreateUdpSocket();
+    LastErrorCode = Handle == platform::InvalidSocket ? platform::LastError() : 0;
+}
+
+void TUDPBlockSocket::BindLocal(const std::string& Address, const std::string& Port) {
+    // A socket that could not be opened keeps the reason it was not opened.
+    if (Handle == platform::InvalidSocket) return;
+    addrinfo Hints{};
+    Hints.ai_family = AF_INET;
+    Hints.ai_socktype = SOCK_DGRAM;
+    Hints.ai_protocol = IPPROTO_UDP;
+    Hints.ai_flags = AI_PASSIVE;
+    addrinfo* Found = nullptr;
+    if (getaddrinfo(Address.c_str(), Port.c_str(), &Hints, &Found) != 0 || Found == nullptr) {
+        LastErrorCode = ErrAddressNotFound;
+        return;
+    }
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> Owned(Found, &freeaddrinfo);
+    if (bind(Handle, Found->ai_addr, static_cast<platform::SocketLength>(Found->ai_addrlen)) != 0) {
+        LastErrorCode = platform::LastError();
+        return;
+    }
+    LastErrorCode = 0;
+    sockaddr_in Local{};
+    platform::SocketLength LocalLength = sizeof Local;
+    if (getsockname(Handle, reinterpret_cast<sockaddr*>(&Local), &LocalLength) == 0)
+        BoundPort = ntohs(Local.sin_port);
+}
+
+std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
+    LastErrorCode = 0;
+    std::string Packet;
+    if (Handle == platform::InvalidSocket || platform::WaitReadable(Handle, TimeoutMs) != 1) {
+        LastErrorCode = ErrTimedOut;
+        return Packet;
+    }
+    const int32_t Pending = platform::PendingBytes(Handle);
+    if (Pending <= 0) {
+        LastErrorCode = Pending < 0 ? platform::LastError() : ErrEmptyDatagram;
+        return Packet;
+    }
+    Packet.resize(static_cast<size_t>(Pending));
+    sockaddr_in From{};
+    const int Received = platform::ReceiveFrom(Handle, Packet.data(), Pending, From);
+    if (Received < 0) {
+        LastErrorCode = platform::LastError();
+        Packet.clear();
+    } else {
+        Packet.resize(static_cast<size_t>(Received));
+        if (Received == 0) LastErrorCode = ErrEmptyDatagram;
+    }
+    return Packet;
+}
+
+int32_t TUDPBlockSocket::ErrorCode() const { return LastErrorCode; }
+
+void TUDPBlockSocket::CloseSocket() {
+    if (Handle == platform::InvalidSocket) return;
+    platform::Close(Handle);
+    Handle = platform::InvalidSocket;
+    BoundPort = 0;
+}
+
+uint16_t TUDPBlockSocket::LocalPort() const { return BoundPort; }
+
+std::string SocketErrorText(int32_t Code) {
+    switch (Code) {
+        case TUDPBlockSocket::ErrTimedOut: return "Timed out";
+        case TUDPBlockSocket::ErrEmptyDatagram: return "Empty datagram";
+        case TUDPBlockSocket::ErrAddressNotFound: return "Address not found";
+        default: break;
+    }
+#ifdef _WIN32
+    return "Socket error " + std::to_string(Code);
+#else
+    return std::strerror(Code);
+#endif
+}
+
+}  // namespace kerrowan

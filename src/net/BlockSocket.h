@@ -1,0 +1,47 @@
+// A blocking IPv4 UDP socket that records the outcome of every operation in
+// ErrorCode() instead of throwing: the receiver opens it, binds it, waits
+// once for a datagram and closes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "net/SocketPlatform.h"
+
+namespace kerrowan {
+
+class TUDPBlockSocket {
+public:
+    // Codes of our own for the two receive outcomes that are not system
+    // errors; the same numbers as Winsock's on every platform.
+    static constexpr int32_t ErrTimedOut = 10060;
+    static constexpr int32_t ErrEmptyDatagram = 10054;
+    // A local address or port that names nothing (Winsock's host-not-found).
+    static constexpr int32_t ErrAddressNotFound = 11001;
+
+    TUDPBlockSocket();
+    ~TUDPBlockSocket();
+    TUDPBlockSocket(const TUDPBlockSocket&) = delete;
+    TUDPBlockSocket& operator=(const TUDPBlockSocket&) = delete;
+
+    void OpenSocket();
+    // Port is a UDP service name or a decimal number; "0" lets the system choose.
+    void BindLocal(const std::string& Address, const std::string& Port);
+    // One datagram, waiting at most TimeoutMs (negative: no limit). Empty on
+    // any failure, with ErrorCode() saying which.
+    std::string ReceivePacket(int32_t TimeoutMs);
+    int32_t ErrorCode() const;
+    void CloseSocket();
+    // The port actually bound, 0 before a successful bind.
+    uint16_t LocalPort() const;
+
+private:
+    platform::SocketHandle Handle = platform::InvalidSocket;
+    int32_t LastErrorCode = 0;
+    uint16_t BoundPort = 0;
+};
+
+// The reason behind an ErrorCode() value, for people to read.
+std::string SocketErrorText(int32_t Code);
+
+}  // namespace kerrowan

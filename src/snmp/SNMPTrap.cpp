@@ -1,0 +1,145 @@
+#include "snmp/SNMPTrap.h"
+
+#include "asn1/ASN1Util.h"
+
+namespace kerrowan {
+namespace {
+
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+int HexDigitValue(char C) {
+    if (IsDigit(C)) return C - '0';
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    return -1;
+}
+
+// Reads an item whose rendered value is taken as a number, through Scratch
+// so that no temporary text is made.
+int32_t ReadIntItem(int32_t& ReadPos, std::string_view Data, int32_t Default, std::string& Scratch) {
+    int32_t Tag = 0;
+    ReadBerItemInto(ReadPos, Data, Tag, Scratch);
+    return ParseIntDef(Scratch, Default);
+}
+
+}  // namespace
+
+void TTrapPDU::Reset() {
+    Bindings.clear();
+    Port = DefaultPort;
+    Version = 0;
+    PduType = DefaultPduType;
+    Community = DefaultCommunity;
+}
+
+void TTrapPDU::AddBinding(const std::string& ObjectId, const std::string& Value, int32_t ValueTag) {
+    Bindings.push_back(TSNMPMib{ObjectId, Value, ValueTag});
+}
+
+bool TTrapPDU::Parse() {
+    Reset();
+    if (Packet.size() < 2 || !(static_cast<uint8_t>(Packet[0]) & 0x20)) return false;
+    const std::string_view Data = Packet;
+    std::string Scratch;
+    int32_t Tag = 0;
+    int32_t ReadPos = 2;
+    const int32_t OuterLength = ReadBerLength(ReadPos, Packet);
+    Version = ReadIntItem(ReadPos, Data, 0, Scratch);
+    ReadBerItemInto(ReadPos, Data, Tag, Community);
+    PduType = ReadIntItem(ReadPos, Data, DefaultPduType, Scratch);
+    ReadBerItemInto(ReadPos, Data, Tag, Enterprise);
+    ReadBerItemInto(ReadPos, Data, Tag, AgentAddress);
+    GenericTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
+    SpecificTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
+    TimeStamp = ReadIntItem(ReadPos, Data, 0, Scratch);
+    ReadBerItemInto(ReadPos, Data, Tag, Scratch);  // the variable-bindings header
+    // The bound is the outer length itself, compared with a position counted
+    // from the start of the datagram. A truncated datagram stops moving the
+    // read position before reaching it, so a pass that does not move ends
+    // the loop and adds nothing.
+    while (OuterLength > ReadPos) {
+        const int32_t PassStart = ReadPos;
+        ReadBerItemInto(ReadPos, Data, Tag, Scratch);  // the binding's header
+        TSNMPMib& Binding = Bindings.emplace_back();
+        ReadBerItemInto(ReadPos, Data, Tag, Binding.ObjectId);
+        ReadBerItemInto(ReadPos, Data, Binding.ValueTag, Binding.Value);
+        if (ReadPos == PassStart) {
+            Bindings.pop_back();
+            break;
+        }
+    }
+    return true;
+}
+
+int32_t ParseIntDef(const std::string& Text, int32_t Default) {
+    size_t Pos = 0;
+    const size_t Size = Text.size();
+    while (Pos < Size && Text[Pos] == ' ') ++Pos;
+    bool Negative = false;
+    if (Pos < Size && (Text[Pos] == '+' || Text[Pos] == '-')) Negative = Text[Pos++] == '-';
+    const auto At = [&](size_t Index) { return Index < Size ? Text[Index] : '\0'; };
+    bool Hex = false;
+    if (At(Pos) == '$' || At(Pos) == 'x' || At(Pos) == 'X') {
+        Hex = true;
+        Pos += 1;
+    } else if (At(Pos) == '0' && (At(Pos + 1) == 'x' || At(Pos + 1) == 'X')) {
+        Hex = true;
+        Pos += 2;
+    }
+    if (Pos >= Size) return Default;
+    uint32_t Magnitude = 0;
+    if (Hex) {
+        for (; Pos < Size; ++Pos) {
+            const int Digit = HexDigitValue(Text[Pos]);
+            if (Digit < 0 || Magnitude > 0x0FFFFFFFu) return Default;
+            Magnitude = (Magnitude << 4) | static_cast<uint32_t>(Digit);
+        }
+    } else {
+        // 2147483648 is allowed through here only to become -2147483648.
+        const uint32_t Limit = Negative ? 0x80000000u : 0x7FFFFFFFu;
+        for (; Pos < Size; ++Pos) {
+            if (!IsDigit(Text[Pos])) return Default;
+            const uint32_t Digit = static_cast<uint32_t>(Text[Pos] - '0');
+            if (Magnitude > (Limit - Digit) / 10) return Default;
+            Magnitude = Magnitude * 10 + Digit;
+        }
+    }
+    return static_cast<int32_t>(Negative ? 0u - Magnitude : Magnitude);
+}
+
+TTrapSNMP::TTrapSNMP() { Socket.OpenSocket(); }
+
+int32_t TTrapSNMP::WaitForTrap() {
+    Socket.BindLocal(BindAddress, Message.Port);
+    BindError = Socket.ErrorCode();
+    if (BindError != 0) return 0;
+    Message.Packet = Socket.ReceivePacket(TimeoutMs);
+    return Socket.ErrorCode() == 0 && Message.Parse() ? 1 : 0;
+}
+
+int32_t FetchTrap(std::string& Dest, std::string& Source, std::string& Enterprise, std::string& Community,
+                  int32_t& Generic, int32_t& Specific, int32_t& Seconds, TStringList& Names,
+                  TStringList& Values, int32_t* BindError) {
+    TTrapSNMP Receiver;
+    Receiver.Host = Dest;
+    const int32_t Result = Receiver.WaitForTrap();
+    if (BindError != nullptr) *BindError = Receiver.BindError;
+    if (Result == 0) return 0;
+    const TTrapPDU& Message = Receiver.Message;
+    Dest = Receiver.Host;
+    Source = Message.AgentAddress;
+    Enterprise = Message.Enterprise;
+    Community = Message.Community;
+    Generic = Message.GenericTrap;
+    Specific = Message.SpecificTrap;
+    Seconds = Message.TimeStamp;
+    Names.Clear();
+    Values.Clear();
+    for (const TSNMPMib& Binding : Message.Bindings) {
+        Names.Add(Binding.ObjectId);
+        Values.Add(Binding.Value);
+    }
+    return Result;
+}
+
+}  // namespace kerrowan

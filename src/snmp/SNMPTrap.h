@@ -1,0 +1,77 @@
+// An SNMP version 1 Trap: the message decoded field by field in the fixed
+// order of the trap message layout, the receiver that waits once for one on
+// UDP port 162, and FetchTrap, one whole attempt behind a single call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/StringList.h"
+#include "net/BlockSocket.h"
+#include "snmp/SNMPSend.h"
+
+namespace kerrowan {
+
+class TTrapPDU {
+public:
+    static constexpr const char* DefaultPort = "162";
+    static constexpr const char* DefaultCommunity = "public";
+    static constexpr int32_t DefaultPduType = 0xA4;
+
+    std::string Packet;
+    std::string Port = DefaultPort;
+    int32_t Version = 0;
+    int32_t PduType = DefaultPduType;
+    std::string Community = DefaultCommunity;
+    std::string Enterprise;
+    std::string AgentAddress;
+    int32_t GenericTrap = 0;
+    int32_t SpecificTrap = 0;
+    int32_t TimeStamp = 0;
+    std::vector<TSNMPMib> Bindings;
+
+    // Drops the bindings and restores Port, Version, PduType and Community;
+    // the other decoded fields keep their values until the next decode.
+    void Reset();
+    void AddBinding(const std::string& ObjectId, const std::string& Value, int32_t ValueTag);
+    // False only when Packet is shorter than two bytes or does not start with
+    // a constructed identifier; otherwise every field takes what stands in
+    // its place, and what cannot be read stays empty or at its default.
+    bool Parse();
+};
+
+// A rendered value read back as a number: optional leading spaces, an
+// optional sign, then decimal or hexadecimal ("$", "x" or "0x"); Default for
+// anything else or anything outside 32 bits.
+int32_t ParseIntDef(const std::string& Text, int32_t Default);
+
+class TTrapSNMP {
+public:
+    static constexpr const char* BindAddress = "0.0.0.0";
+    static constexpr const char* DefaultHost = "127.0.0.1";
+    static constexpr int32_t DefaultTimeoutMs = 5000;
+
+    TUDPBlockSocket Socket;
+    TTrapPDU Message;
+    std::string Host = DefaultHost;
+    int32_t TimeoutMs = DefaultTimeoutMs;
+    // The bind's error code from the last WaitForTrap, 0 when it was bound.
+    int32_t BindError = 0;
+
+    TTrapSNMP();
+
+    // 1 when a datagram arrived within TimeoutMs and parsed as a trap,
+    // otherwise 0 (at once when the port could not be bound).
+    int32_t WaitForTrap();
+};
+
+// One attempt: waits up to 5 s on UDP port 162 and, when a trap came,
+// fills every output argument and both lists and returns 1. Returns 0 and
+// touches nothing else when none came. BindError, when given, receives the
+// bind's error code either way.
+int32_t FetchTrap(std::string& Dest, std::string& Source, std::string& Enterprise, std::string& Community,
+                  int32_t& Generic, int32_t& Specific, int32_t& Seconds, TStringList& Names,
+                  TStringList& Values, int32_t* BindError = nullptr);
+
+}  // namespace kerrowan

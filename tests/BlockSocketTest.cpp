@@ -1,0 +1,115 @@
+// The UDP socket and the receiver on a port the system chooses, so these run
+// beside everything else.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "net/BlockSocket.h"
+#include "snmp/SNMPTrap.h"
+#include "support/TestSupport.h"
+
+namespace kerrowan {
+namespace {
+
+using test::SendUdp;
+
+class BoundSocket : public testing::Test {
+protected:
+    void SetUp() override {
+        Socket.OpenSocket();
+        Socket.BindLocal("127.0.0.1", "0");
+        ASSERT_EQ(Socket.ErrorCode(), 0);
+        ASSERT_NE(Socket.LocalPort(), 0);
+    }
+    TUDPBlockSocket Socket;
+};
+
+TEST_F(BoundSocket, ReceivesOneDatagramWhole) {
+    const std::string Payload("\x30\x00\xFF trap", 8);
+    SendUdp(Socket.LocalPort(), Payload);
+    SendUdp(Socket.LocalPort(), "second");
+    EXPECT_EQ(Socket.ReceivePacket(1000), Payload);
+    EXPECT_EQ(Socket.ErrorCode(), 0);
+    EXPECT_EQ(Socket.ReceivePacket(1000), "second");
+}
+
+TEST_F(BoundSocket, TimesOutWithNothingSent) {
+    EXPECT_EQ(Socket.ReceivePacket(50), "");
+    EXPECT_EQ(Socket.ErrorCode(), TUDPBlockSocket::ErrTimedOut);
+}
+
+TEST_F(BoundSocket, EmptyDatagramIsReported) {
+    SendUdp(Socket.LocalPort(), "");
+    EXPECT_EQ(Socket.ReceivePacket(1000), "");
+    EXPECT_EQ(Socket.ErrorCode(), TUDPBlockSocket::ErrEmptyDatagram);
+}
+
+TEST_F(BoundSocket, ASecondBindOnTheSamePortFails) {
+    TUDPBlockSocket Other;
+    Other.OpenSocket();
+    Other.BindLocal("127.0.0.1", std::to_string(Socket.LocalPort()));
+    EXPECT_EQ(Other.ErrorCode(), EADDRINUSE);
+    EXPECT_EQ(Other.LocalPort(), 0);
+}
+
+TEST(BlockSocket, CodesAreWinsocksOnEveryPlatform) {
+    EXPECT_EQ(TUDPBlockSocket::ErrTimedOut, 10060);
+    EXPECT_EQ(TUDPBlockSocket::ErrEmptyDatagram, 10054);
+}
+
+TEST(BlockSocket, UnknownAddressIsAnError) {
+    TUDPBlockSocket Socket;
+    Socket.OpenSocket();
+    Socket.BindLocal("no-such-host.invalid", "0");
+    EXPECT_EQ(Socket.ErrorCode(), TUDPBlockSocket::ErrAddressNotFound);
+    Socket.BindLocal("127.0.0.1", "no-such-service");
+    EXPECT_EQ(Socket.ErrorCode(), TUDPBlockSocket::ErrAddressNotFound);
+}
+
+TEST(BlockSocket, UnopenedSocketFailsAtOnce) {
+    TUDPBlockSocket Socket;
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Socket.ReceivePacket(5000), "");
+    EXPECT_EQ(Socket.ErrorCode(), TUDPBlockSocket::ErrTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2)) << "it waited";
+}
+
+TEST(BlockSocket, ErrorTextNamesTheReason) {
+    EXPECT_EQ(SocketErrorText(EACCES), "Permission denied");
+    EXPECT_EQ(SocketErrorText(EADDRINUSE), "Address already in use");
+    EXPECT_EQ(SocketErrorText(TUDPBlockSocket::ErrAddressNotFound), "Address not found");
+}
+
+TEST(TrapReceiver, StartsWithItsDefaults) {
+    TTrapSNMP Receiver;
+    EXPECT_EQ(Receiver.Host, "127.0.0.1");
+    EXPECT_EQ(Receiver.TimeoutMs, 5000);
+    EXPECT_EQ(Receiver.Message.Port, "162");
+    EXPECT_EQ(Receiver.BindError, 0);
+}
+
+TEST(TrapReceiver, WaitsOnlyTimeoutMsOnAPortOfItsOwn) {
+    TTrapSNMP Receiver;
+    Receiver.Message.Port = "0";
+    Receiver.TimeoutMs = 50;
+    EXPECT_EQ(Receiver.WaitForTrap(), 0);
+    EXPECT_EQ(Receiver.BindError, 0);
+    EXPECT_EQ(Receiver.Socket.ErrorCode(), TUDPBlockSocket::ErrTimedOut);
+}
+
+TEST(TrapReceiver, BindFailureEndsTheWaitAtOnce) {
+    TUDPBlockSocket Holder;
+    Holder.OpenSocket();
+    Holder.BindLocal("0.0.0.0", "0");
+    ASSERT_EQ(Holder.ErrorCode(), 0);
+    TTrapSNMP Receiver;
+    Receiver.Message.Port = std::to_string(Holder.LocalPort());
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Receiver.WaitForTrap(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2)) << "it waited";
+    EXPECT_EQ(Receiver.BindError, EADDRINUSE);
+}
+
+}  // namespace
+}  // namespace kerrowan

@@ -1,0 +1,193 @@
+// One whole attempt on UDP port 162, against net-snmp's snmptrap and plain
+// datagrams. Senders repeat every 100 ms until the attempt returns, so no
+// test depends on when the port is bound.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "snmp/SNMPTrap.h"
+#include "support/TestSupport.h"
+
+namespace kerrowan {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Hex;
+using test::RepeatingSender;
+using test::RunSnmpTrap;
+using test::SendUdp;
+
+constexpr uint16_t TrapPort = 162;
+
+// Every output of FetchTrap, primed with values it must either replace or
+// leave alone.
+struct Outputs {
+    std::string Dest = "dest as passed";
+    std::string Source = "untouched";
+    std::string Enterprise = "untouched";
+    std::string Community = "untouched";
+    int32_t Generic = -7;
+    int32_t Specific = -7;
+    int32_t Seconds = -7;
+    TStringList Names;
+    TStringList Values;
+    int32_t BindError = -1;
+
+    Outputs() {
+        Names.Add("stale name");
+        Values.Add("stale value");
+    }
+    int32_t Fetch() {
+        return FetchTrap(Dest, Source, Enterprise, Community, Generic, Specific, Seconds, Names, Values,
+                         &BindError);
+    }
+    void ExpectUntouched() const {
+        EXPECT_EQ(Dest, "dest as passed");
+        EXPECT_EQ(Source, "untouched");
+        EXPECT_EQ(Enterprise, "untouched");
+        EXPECT_EQ(Community, "untouched");
+        EXPECT_EQ(Generic, -7);
+        EXPECT_EQ(Specific, -7);
+        EXPECT_EQ(Seconds, -7);
+        ASSERT_EQ(Names.Count(), 1);
+        EXPECT_EQ(Names[0], "stale name");
+        ASSERT_EQ(Values.Count(), 1);
+        EXPECT_EQ(Values[0], "stale value");
+    }
+};
+
+std::chrono::milliseconds Since(std::chrono::steady_clock::time_point Start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
+}
+
+TEST(FetchTrap, DecodesATrapFromSnmptrap) {
+    Outputs Out;
+    RepeatingSender Sender([] {
+        RunSnmpTrap({"-v", "1", "-c", "kerrowan", "127.0.0.1:162", "1.3.6.1.4.1.8072.9999", "192.0.2.7", "6",
+                     "3", "300",                                            //
+                     "1.3.6.1.2.1.1.5.0", "s", "agent-one",                  //
+                     "1.3.6.1.2.1.2.2.1.10.3", "c", "4294967295",            //
+                     "1.3.6.1.2.1.1.7.0", "i", "-5",                         //
+                     "1.3.6.1.2.1.1.2.0", "o", "1.3.6.1.4.1.311.1",          //
+                     "1.3.6.1.2.1.1.3.0", "t", "123456",                     //
+                     "1.3.6.1.2.1.4.20.1.1.10.0.0.1", "a", "10.0.0.1",       //
+                     "1.3.6.1.2.1.2.2.1.6.3", "x", "00FF10"});
+    });
+    const int32_t Result = Out.Fetch();
+    Sender.Stop();
+    ASSERT_EQ(Result, 1);
+    EXPECT_EQ(Out.BindError, 0);
+    EXPECT_EQ(Out.Dest, "dest as passed");
+    EXPECT_EQ(Out.Source, "192.0.2.7");
+    EXPECT_EQ(Out.Enterprise, "1.3.6.1.4.1.8072.9999");
+    EXPECT_EQ(Out.Community, "kerrowan");
+    EXPECT_EQ(Out.Generic, 6);
+    EXPECT_EQ(Out.Specific, 3);
+    EXPECT_EQ(Out.Seconds, 300);
+    const std::vector<std::pair<std::string, std::string>> Expected = {
+        {"1.3.6.1.2.1.1.5.0", "agent-one"},    {"1.3.6.1.2.1.2.2.1.10.3", "-1"},
+        {"1.3.6.1.2.1.1.7.0", "-5"},           {"1.3.6.1.2.1.1.2.0", "1.3.6.1.4.1.311.1"},
+        {"1.3.6.1.2.1.1.3.0", "123456"},       {"1.3.6.1.2.1.4.20.1.1.10.0.0.1", "10.0.0.1"},
+        {"1.3.6.1.2.1.2.2.1.6.3", Hex("00FF10")},
+    };
+    ASSERT_EQ(Out.Names.Count(), static_cast<int32_t>(Expected.size()));
+    ASSERT_EQ(Out.Values.Count(), static_cast<int32_t>(Expected.size()));
+    for (int32_t Index = 0; Index < Out.Names.Count(); ++Index) {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(Out.Names[Index], Expected[Index].first);
+        EXPECT_EQ(Out.Values[Index], Expected[Index].second);
+    }
+}
+
+TEST(FetchTrap, NothingSentWaitsFiveSecondsAndTouchesNothing) {
+    Outputs Out;
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Out.Fetch(), 0);
+    EXPECT_GE(Since(Start), 4900ms);
+    EXPECT_EQ(Out.BindError, 0);
+    Out.ExpectUntouched();
+}
+
+TEST(FetchTrap, FirstOfTwoTrapsWins) {
+    Outputs Out;
+    RepeatingSender Sender([] {
+        RunSnmpTrap({"-v", "1", "-c", "first", "127.0.0.1:162", "1.3.6.1.4.1.1", "192.0.2.1", "1", "0", "1"});
+        RunSnmpTrap({"-v", "1", "-c", "second", "127.0.0.1:162", "1.3.6.1.4.1.2", "192.0.2.2", "2", "0", "2"});
+    });
+    ASSERT_EQ(Out.Fetch(), 1);
+    Sender.Stop();
+    EXPECT_EQ(Out.Community, "first");
+    EXPECT_EQ(Out.Source, "192.0.2.1");
+    EXPECT_EQ(Out.Names.Count(), 0) << "a trap without bindings empties the lists";
+}
+
+TEST(FetchTrap, HeldPortFailsAtOnceWithTheReason) {
+    TUDPBlockSocket Holder;
+    Holder.OpenSocket();
+    Holder.BindLocal("0.0.0.0", "162");
+    ASSERT_EQ(Holder.ErrorCode(), 0);
+    Outputs Out;
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Out.Fetch(), 0);
+    EXPECT_LT(Since(Start), 2000ms) << "it waited although the port was not bound";
+    EXPECT_EQ(Out.BindError, EADDRINUSE);
+    Out.ExpectUntouched();
+}
+
+TEST(FetchTrap, NineArgumentFormStillWorks) {
+    std::string Dest, Source, Enterprise, Community;
+    int32_t Generic = 0, Specific = 0, Seconds = 0;
+    TStringList Names, Values;
+    RepeatingSender Sender([] {
+        RunSnmpTrap({"-v", "1", "-c", "nine", "127.0.0.1:162", "1.3.6.1.4.1.9", "192.0.2.9", "0", "0", "9",
+                     "1.3.6.1.2.1.1.1.0", "s", "x"});
+    });
+    ASSERT_EQ(FetchTrap(Dest, Source, Enterprise, Community, Generic, Specific, Seconds, Names, Values), 1);
+    Sender.Stop();
+    EXPECT_EQ(Community, "nine");
+    EXPECT_EQ(Seconds, 9);
+    ASSERT_EQ(Values.Count(), 1);
+    EXPECT_EQ(Values[0], "x");
+}
+
+// Datagrams that are not traps, sent until the receiver returns; the
+// receiver's own socket error says what it saw.
+TEST(TrapReceiver, NonTrapDatagramsOnPort162) {
+    const struct {
+        const char* Reason;
+        std::string Payload;
+        int32_t SocketError;
+    } Cases[] = {
+        {"an empty datagram", "", TUDPBlockSocket::ErrEmptyDatagram},
+        {"a one-byte datagram", Hex("30"), 0},
+        {"a datagram that does not start with a constructed tag", Hex("02 01 00"), 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        TTrapSNMP Receiver;
+        RepeatingSender Sender([&] { SendUdp(TrapPort, Case.Payload); });
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Receiver.WaitForTrap(), 0);
+        Sender.Stop();
+        EXPECT_LT(Since(Start), 4000ms) << "it timed out instead of receiving";
+        EXPECT_EQ(Receiver.BindError, 0);
+        EXPECT_EQ(Receiver.Socket.ErrorCode(), Case.SocketError);
+        EXPECT_EQ(Receiver.Message.Packet, Case.Payload);
+    }
+    Outputs Out;
+    RepeatingSender Sender([] { SendUdp(TrapPort, Hex("30 00")); });
+    EXPECT_EQ(Out.Fetch(), 1) << "the attempt after them works";
+    Sender.Stop();
+}
+
+TEST(BlockSocket, PortIsLookedUpAsAServiceName) {
+    TUDPBlockSocket Socket;
+    Socket.OpenSocket();
+    Socket.BindLocal("127.0.0.1", "snmp-trap");
+    EXPECT_EQ(Socket.ErrorCode(), 0);
+    EXPECT_EQ(Socket.LocalPort(), TrapPort);
+}
+
+}  // namespace
+}  // namespace kerrowan
