@@ -5,7 +5,7 @@ CMAKE          ?= cmake
 CTEST          ?= ctest
 JOBS           ?= $(shell nproc)
 
-.PHONY: all deps build test test-normal test-sanitize clean
+.PHONY: all deps build run demo test test-normal test-sanitize clean
 
 all: build
 
@@ -15,6 +15,18 @@ deps:
 build: deps
 	$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
+
+# Opens the window; port 162 needs root or CAP_NET_BIND_SERVICE (see README).
+run: build
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "No display to open the window on: use 'make demo' to see it run under a virtual display."; \
+	  exit 1; \
+	fi
+	$(BUILD_DIR)/src/kerrowan
+
+# The whole path as a person sees it, on a virtual display, ending in docs/window.png.
+demo: build
+	scripts/demo $(BUILD_DIR)/src/kerrowan docs/window.png
 
 # The suite twice: as built for use, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer stopping at the first report.

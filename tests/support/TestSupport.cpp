@@ -39,6 +39,66 @@ std::string Hex(std::string_view Pairs) {
     return Bytes;
 }
 
+std::string BerItem(uint8_t Tag, const std::string& Content) {
+    std::string Item(1, static_cast<char>(Tag));
+    const size_t Size = Content.size();
+    if (Size < 0x80) {
+        Item += static_cast<char>(Size);
+    } else {
+        std::string Octets;
+        for (size_t Rest = Size; Rest != 0; Rest >>= 8) Octets.insert(Octets.begin(), static_cast<char>(Rest & 0xFF));
+        Item += static_cast<char>(0x80 | Octets.size());
+        Item += Octets;
+    }
+    return Item + Content;
+}
+
+std::string BerInteger(int32_t Value) {
+    std::string Content;
+    uint32_t Bits = static_cast<uint32_t>(Value);
+    for (int Byte = 3; Byte >= 0; --Byte) Content += static_cast<char>((Bits >> (8 * Byte)) & 0xFF);
+    // Drop leading bytes that only repeat the sign of the next one.
+    while (Content.size() > 1 && ((Content[0] == 0 && !(Content[1] & 0x80)) ||
+                                  (Content[0] == '\xFF' && (Content[1] & 0x80))))
+        Content.erase(0, 1);
+    return BerItem(0x02, Content);
+}
+
+std::string BerOid(std::string_view Dotted) {
+    std::vector<uint32_t> Arcs;
+    uint32_t Arc = 0;
+    for (size_t Index = 0; Index <= Dotted.size(); ++Index) {
+        if (Index == Dotted.size() || Dotted[Index] == '.') {
+            Arcs.push_back(Arc);
+            Arc = 0;
+        } else {
+            Arc = Arc * 10 + static_cast<uint32_t>(Dotted[Index] - '0');
+        }
+    }
+    if (Arcs.size() < 2) throw std::invalid_argument("an OID needs two arcs");
+    std::vector<uint32_t> Encoded{Arcs[0] * 40 + Arcs[1]};
+    Encoded.insert(Encoded.end(), Arcs.begin() + 2, Arcs.end());
+    std::string Content;
+    for (const uint32_t Value : Encoded) {
+        std::string Septets(1, static_cast<char>(Value & 0x7F));
+        for (uint32_t Rest = Value >> 7; Rest != 0; Rest >>= 7)
+            Septets.insert(Septets.begin(), static_cast<char>(0x80 | (Rest & 0x7F)));
+        Content += Septets;
+    }
+    return BerItem(0x06, Content);
+}
+
+std::string TrapDatagram(const TrapFields& Fields) {
+    std::string Bindings;
+    for (const auto& [Name, Value] : Fields.Bindings) Bindings += BerItem(0x30, BerOid(Name) + Value);
+    std::string TimeStamp;
+    for (int Byte = 3; Byte >= 0; --Byte) TimeStamp += static_cast<char>((Fields.TimeStamp >> (8 * Byte)) & 0xFF);
+    const std::string Pdu = BerOid(Fields.Enterprise) + BerItem(0x40, Fields.AgentAddress) +
+                            BerInteger(Fields.Generic) + BerInteger(Fields.Specific) +
+                            BerItem(0x43, TimeStamp) + BerItem(0x30, Bindings);
+    return BerItem(0x30, BerInteger(0) + BerItem(0x04, Fields.Community) + BerItem(0xA4, Pdu));
+}
+
 void SendUdp(uint16_t Port, const std::string& Payload) {
     const int Handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (Handle < 0) throw std::runtime_error("cannot open a sending socket");

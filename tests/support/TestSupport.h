@@ -16,6 +16,25 @@ namespace kerrowan::test {
 // "30 03 02 01 00" -> the five bytes; whitespace between pairs is ignored.
 std::string Hex(std::string_view Pairs);
 
+// A BER item with the shortest length form.
+std::string BerItem(uint8_t Tag, const std::string& Content);
+std::string BerInteger(int32_t Value);
+std::string BerOid(std::string_view Dotted);
+
+struct TrapFields {
+    std::string Community = "public";
+    std::string Enterprise = "1.3.6.1.4.1.8072";
+    std::string AgentAddress = std::string("\xC0\x00\x02\x07", 4);  // 192.0.2.7
+    int32_t Generic = 6;
+    int32_t Specific = 1;
+    uint32_t TimeStamp = 0;
+    // Each binding's name (dotted) and its whole encoded value item.
+    std::vector<std::pair<std::string, std::string>> Bindings;
+};
+
+// A well-formed SNMPv1 Trap message.
+std::string TrapDatagram(const TrapFields& Fields);
+
 // Sends Payload as one datagram to 127.0.0.1:Port from a fresh socket.
 void SendUdp(uint16_t Port, const std::string& Payload);
 

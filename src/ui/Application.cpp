@@ -1,0 +1,40 @@
+#include "ui/Application.h"
+
+#include <QMessageBox>
+#include <exception>
+
+namespace kerrowan {
+namespace {
+
+TApplication::ErrorReport& CurrentReport() {
+    static TApplication::ErrorReport Report = [](const QString& Message) {
+        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), Message);
+    };
+    return Report;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
+    setApplicationName(QStringLiteral("Kerrowan"));
+}
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& Error) {
+        ShowError(QString::fromUtf8(Error.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+TApplication::ErrorReport TApplication::SetErrorReport(ErrorReport Report) {
+    std::swap(CurrentReport(), Report);
+    return Report;
+}
+
+void TApplication::ShowError(const QString& Message) { CurrentReport()(Message); }
+
+}  // namespace kerrowan
