@@ -1,11 +1,13 @@
 # The front door: every target installs what is missing, configures and builds.
 BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
+FUZZ_DIR       ?= build-fuzz
+FUZZ_SECONDS   ?= 60
 CMAKE          ?= cmake
 CTEST          ?= ctest
 JOBS           ?= $(shell nproc)
 
-.PHONY: all deps build run demo test test-normal test-sanitize clean
+.PHONY: all deps build run demo test test-normal test-sanitize fuzz clean
 
 all: build
 
@@ -41,5 +43,12 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS each, built with clang, libFuzzer, ASan and UBSan.
+fuzz: deps
+	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKERROWAN_FUZZ=ON -DKERROWAN_TESTS=OFF -DKERROWAN_UI=OFF
+	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS)
+	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -169,19 +169,15 @@ private slots:
         std::atomic<bool> Done{false};
         const QPointF Centre = QRectF(Form.Button1->rect()).center();
         RepeatingSender Sender([&] {
-            if (Done) return;
-            TUDPBlockSocket Probe;
-            Probe.OpenSocket();
-            Probe.BindLocal("0.0.0.0", "162");
-            if (Probe.ErrorCode() != EADDRINUSE) return;
+            if (Done || !test::UdpPortInUse(162)) return;
             for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QCoreApplication::postEvent(Form.Button1, new QMouseEvent(Type, Centre, Centre, Qt::LeftButton,
                                                                           Qt::LeftButton, Qt::NoModifier));
-            test::SendUdp(162, test::TrapDatagram({}));
             Done = true;
+            test::SendUdp(162, test::TrapDatagram({}));
         });
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        QVERIFY(Done);
+        QVERIFY2(Done, qPrintable(Form.Memo1->toPlainText()));
         Sender.Stop();
         QCoreApplication::processEvents();
         QCOMPARE(Lines(Form).size(), 9);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -108,6 +109,18 @@ void SendUdp(uint16_t Port, const std::string& Payload) {
     To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sendto(Handle, Payload.data(), Payload.size(), 0, reinterpret_cast<sockaddr*>(&To), sizeof To);
     close(Handle);
+}
+
+bool UdpPortInUse(uint16_t Port) {
+    std::ifstream Table("/proc/net/udp");
+    std::string Line;
+    std::getline(Table, Line);  // the column names
+    while (std::getline(Table, Line)) {
+        // "  sl: local_address:port remote ..." with the port in hex.
+        const size_t Colon = Line.find(':', Line.find(':') + 1);
+        if (Colon != std::string::npos && std::stoul(Line.substr(Colon + 1, 4), nullptr, 16) == Port) return true;
+    }
+    return false;
 }
 
 namespace {

@@ -38,6 +38,10 @@ std::string TrapDatagram(const TrapFields& Fields);
 // Sends Payload as one datagram to 127.0.0.1:Port from a fresh socket.
 void SendUdp(uint16_t Port, const std::string& Payload);
 
+// Whether some socket of this network namespace is bound to UDP Port, read
+// from /proc/net/udp so that asking takes nothing away from the socket.
+bool UdpPortInUse(uint16_t Port);
+
 // Runs snmptrap with Args (everything after the program name), with a
 // private persistent directory and no MIB loading; returns its exit status.
 int RunSnmpTrap(const std::vector<std::string>& Args);
