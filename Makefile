@@ -3,11 +3,13 @@ BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 FUZZ_DIR       ?= build-fuzz
 FUZZ_SECONDS   ?= 60
+BENCH_DIR      ?= build-bench
+BENCH_REPS     ?= 10
 CMAKE          ?= cmake
 CTEST          ?= ctest
 JOBS           ?= $(shell nproc)
 
-.PHONY: all deps build run demo test test-normal test-sanitize fuzz clean
+.PHONY: all deps build run demo test test-normal test-sanitize fuzz bench clean
 
 all: build
 
@@ -50,5 +52,15 @@ fuzz: deps
 	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# Decoding and receiving speed beside their references, in a Release build;
+# the repetitions run interleaved and the table uses their medians.
+bench: deps
+	$(CMAKE) -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKERROWAN_BENCH=ON \
+	  -DKERROWAN_TESTS=OFF -DKERROWAN_UI=OFF
+	$(CMAKE) --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bench/trap_bench --benchmark_repetitions=$(BENCH_REPS) --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true --benchmark_out=$(BENCH_DIR)/bench.json --benchmark_out_format=json
+	bench/ratios $(BENCH_DIR)/bench.json
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

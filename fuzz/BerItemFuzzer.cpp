@@ -5,6 +5,7 @@
 
 #include "FuzzCheck.h"
 #include "asn1/ASN1Util.h"
+#include "snmp/SNMPTrap.h"
 
 namespace {
 
@@ -25,12 +26,15 @@ void CheckOneItem(const std::string& Data, int32_t Start, int32_t& End, std::str
     FUZZ_CHECK(End <= Length + 1 || End <= Start + MostHeaderOctets);
     if (!Text.empty()) FUZZ_CHECK(End <= Length + 1);
 
-    // The allocation-free form agrees with the plain one.
-    int32_t IntoEnd = Start;
-    int32_t IntoTag = -1;
-    std::string IntoText = "stale";
-    kerrowan::ReadBerItemInto(IntoEnd, Data, IntoTag, IntoText);
-    FUZZ_CHECK(IntoEnd == End && IntoTag == Tag && IntoText == Text);
+    // The two-step read agrees with the plain one, and a number taken
+    // straight from an item is the number its text reads as.
+    int32_t ViewEnd = Start;
+    const kerrowan::TBerItem Item = kerrowan::ReadBerItemView(ViewEnd, Data);
+    std::string Rendered = "stale";
+    kerrowan::RenderBerItem(Item, Rendered);
+    FUZZ_CHECK(ViewEnd == End && Item.Tag == Tag && Rendered == Text);
+    int32_t Number = 0;
+    if (kerrowan::BerItemNumber(Item, Number)) FUZZ_CHECK(kerrowan::ParseIntDef(Text, ~Number) == Number);
 }
 
 }  // namespace

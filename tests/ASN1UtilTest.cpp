@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asn1/ASN1Util.h"
+#include "snmp/SNMPTrap.h"
 #include "support/TestSupport.h"
 
 namespace kerrowan {
@@ -87,17 +88,29 @@ TEST(ReadBerItem, RendersEachItemByItsTag) {
     }
 }
 
-TEST(ReadBerItem, IntoReusesTheTargetAndMatches) {
+TEST(ReadBerItem, TwoStepReadRendersIntoReusedStorage) {
     std::string Value = "left over from an earlier item, long enough to live on the heap";
     for (const ItemCase& Case : ItemCases) {
         SCOPED_TRACE(Case.Reason);
         const std::string Data = Hex(Case.Bytes);
         int32_t Pos = Case.Start;
-        int32_t Tag = -1;
-        ReadBerItemInto(Pos, Data, Tag, Value);
+        const TBerItem Item = ReadBerItemView(Pos, Data);
+        RenderBerItem(Item, Value);
         EXPECT_EQ(Value, Case.Text);
-        EXPECT_EQ(Tag, Case.Tag);
+        EXPECT_EQ(Item.Tag, Case.Tag);
         EXPECT_EQ(Pos, Case.End);
+    }
+}
+
+TEST(ReadBerItem, NumbersAgreeWithTheirText) {
+    for (const ItemCase& Case : ItemCases) {
+        SCOPED_TRACE(Case.Reason);
+        const std::string Data = Hex(Case.Bytes);
+        int32_t Pos = Case.Start;
+        int32_t Number = 0;
+        if (BerItemNumber(ReadBerItemView(Pos, Data), Number)) {
+            EXPECT_EQ(Number, ParseIntDef(Case.Text, ~Number));
+        }
     }
 }
 
@@ -185,6 +198,54 @@ TEST(OidBytesToText, SplitsOnlyAOneByteFirstArc) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         EXPECT_EQ(OidBytesToText(Hex(Case.Bytes)), Case.Text);
+    }
+}
+
+TEST(OidTextCache, ReusedPrefixesRenderAsFreshText) {
+    std::string Longest = "2B";
+    for (int Arc = 0; Arc < 70; ++Arc) Longest += " 81 01";
+    const struct {
+        const char* Reason;
+        std::vector<const char*> Oids;
+    } Cases[] = {
+        {"the same OID twice", {"2B 06 01 02 01", "2B 06 01 02 01"}},
+        {"differing in the last arc", {"2B 06 01 04 01 82 37 01", "2B 06 01 04 01 82 37 02"}},
+        {"the second a prefix of the first", {"2B 06 01 02 01 01 05 00", "2B 06 01 02"}},
+        {"the first a prefix of the second", {"2B 06", "2B 06 01 02 01 01 05 00"}},
+        {"differing in the first byte", {"2B 06 01", "2C 06 01"}},
+        {"shared bytes ending inside a sub-identifier", {"2B 06 82 37", "2B 06 82 38 05"}},
+        {"a continuation at the end, then completed", {"2B 81", "2B 81 01", "2B 81"}},
+        {"a two-byte first sub-identifier", {"88 37", "88 37 01", "2B"}},
+        {"a one-byte first sub-identifier grown", {"2B", "2B 06"}},
+        {"an OID too long to keep, then a short one", {Longest.c_str(), "2B 81 01 81 02", "2B 81 01 81 01"}},
+        {"empty content between", {"2B 06 01", "", "2B 06 01"}},
+        {"arcs past 2^31 shared", {"2B 8F FF FF FF 7F 01", "2B 8F FF FF FF 7F 02"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        TOidTextCache Cache;
+        std::string Value = "stale";
+        for (const char* Oid : Case.Oids) {
+            SCOPED_TRACE(Oid);
+            const std::string Content = Hex(Oid);
+            TBerItem Item;
+            Item.Tag = 0x06;
+            Item.Fits = true;
+            Item.Content = Content;
+            Cache.Render(Item, Value);
+            EXPECT_EQ(Value, OidBytesToText(Content));
+        }
+    }
+}
+
+TEST(OidTextCache, OtherItemsRenderAsUsual) {
+    TOidTextCache Cache;
+    std::string Value;
+    const std::string Data = Hex("06 02 2B 06 02 01 FF 30 00 04 84 FF FF FF FF");
+    int32_t Pos = 1;
+    for (const char* Expected : {"1.3.6", "-1", "$30", ""}) {
+        Cache.Render(ReadBerItemView(Pos, Data), Value);
+        EXPECT_EQ(Value, Expected);
     }
 }
 

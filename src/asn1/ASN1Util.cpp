@@ -1,6 +1,8 @@
 #include "asn1/ASN1Util.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <limits>
 
 namespace kerrowan {
@@ -8,19 +10,19 @@ namespace {
 
 constexpr int32_t LastPosition = std::numeric_limits<int32_t>::max();
 
-// The one bounds check every read goes through. The last representable
-// position never holds data, so a walk that reaches it reads 0 and stops
-// instead of advancing past the limit of a 32-bit position.
-uint8_t ByteAt(int32_t Pos, std::string_view Data) {
-    if (Pos < 1 || Pos >= LastPosition) return 0;
-    const size_t Index = static_cast<size_t>(Pos) - 1;
+// The one bounds check every read goes through: a byte by its 0-based
+// index, 0 anywhere outside the data.
+uint8_t ByteAt(std::string_view Data, size_t Index) {
     return Index < Data.size() ? static_cast<uint8_t>(Data[Index]) : 0;
 }
 
+// The same by 1-based position. The last representable position never
+// holds data, so a walk that reaches it reads 0 and stops instead of
+// advancing past the limit of a 32-bit position.
 uint8_t NextByte(int32_t& Pos, std::string_view Data) {
-    const uint8_t Byte = ByteAt(Pos, Data);
-    if (Pos < LastPosition) ++Pos;
-    return Byte;
+    if (Pos >= LastPosition) return 0;
+    const int32_t At = Pos++;
+    return At < 1 ? 0 : ByteAt(Data, static_cast<size_t>(At) - 1);
 }
 
 int32_t LengthAt(int32_t& Pos, std::string_view Data) {
@@ -31,41 +33,142 @@ int32_t LengthAt(int32_t& Pos, std::string_view Data) {
     return static_cast<int32_t>(Length);
 }
 
-int32_t SubIdentifierAt(int32_t& Pos, std::string_view Data) {
+// One base-128 sub-identifier, its bytes taken from Next until one is below
+// 0x80; the high bits drop past 32 bits.
+template <typename NextOctet>
+uint32_t SubIdentifier(NextOctet&& Next) {
     uint32_t Value = 0;
     uint8_t Byte = 0;
     do {
-        Byte = NextByte(Pos, Data);
+        Byte = Next();
         Value = (Value << 7) + (Byte & 0x7F);
     } while (Byte >= 0x80);
-    return static_cast<int32_t>(Value);
+    return Value;
 }
 
-void AppendDecimal(std::string& Out, int32_t Value) {
-    char Digits[11];
-    char* End = Digits + sizeof Digits;
-    char* Begin = End;
+// "00" to "99", for writing decimals two digits at a time.
+constexpr std::array<char, 200> DigitPairs = [] {
+    std::array<char, 200> Pairs{};
+    for (int Value = 0; Value < 100; ++Value) {
+        Pairs[2 * Value] = static_cast<char>('0' + Value / 10);
+        Pairs[2 * Value + 1] = static_cast<char>('0' + Value % 10);
+    }
+    return Pairs;
+}();
+
+// The decimal texts of 0 to 255, the values of an address octet and of
+// most sub-identifiers, each padded to four bytes so it copies in one move.
+struct ByteText {
+    std::array<char, 4> Text;
+    uint8_t Length;
+};
+constexpr std::array<ByteText, 256> ByteTexts = [] {
+    std::array<ByteText, 256> Texts{};
+    for (int Value = 0; Value < 256; ++Value) {
+        ByteText& Entry = Texts[Value];
+        if (Value >= 100) Entry.Text[Entry.Length++] = static_cast<char>('0' + Value / 100);
+        if (Value >= 10) Entry.Text[Entry.Length++] = static_cast<char>('0' + Value / 10 % 10);
+        Entry.Text[Entry.Length++] = static_cast<char>('0' + Value % 10);
+    }
+    return Texts;
+}();
+
+// Writes 0 to 255 in decimal at At (with room for four bytes) and returns
+// the end of the digits.
+char* WriteByte(char* At, uint8_t Value) {
+    std::copy_n(ByteTexts[Value].Text.data(), 4, At);
+    return At + ByteTexts[Value].Length;
+}
+
+// Writes Value in signed 32-bit decimal at At (a "-" for negative values, no
+// leading zeros; 11 characters at most) and returns the end of what it wrote.
+char* WriteDecimal(char* At, int32_t Value) {
+    if (Value < 0) *At++ = '-';
     // The magnitude in unsigned arithmetic, so -2147483648 needs no special case.
     uint32_t Magnitude = Value < 0 ? 0u - static_cast<uint32_t>(Value) : static_cast<uint32_t>(Value);
-    do {
-        *--Begin = static_cast<char>('0' + Magnitude % 10);
-        Magnitude /= 10;
-    } while (Magnitude != 0);
-    if (Value < 0) Out += '-';
-    Out.append(Begin, End);
+    // Most arcs, octets and small numbers take one or two digits.
+    if (Magnitude < 10) {
+        *At = static_cast<char>('0' + Magnitude);
+        return At + 1;
+    }
+    if (Magnitude < 100) return std::copy_n(DigitPairs.data() + 2 * Magnitude, 2, At);
+    size_t Digits = 3;
+    for (uint32_t Limit = 1000; Digits < 10 && Magnitude >= Limit; Limit *= 10) ++Digits;
+    char* const End = At + Digits;
+    char* Digit = End;
+    for (; Magnitude >= 10; Magnitude /= 100) {
+        Digit -= 2;
+        std::copy_n(DigitPairs.data() + 2 * (Magnitude % 100), 2, Digit);
+    }
+    if (Digit != At) *At = static_cast<char>('0' + Magnitude);
+    return End;
 }
 
-void AppendOid(std::string& Out, std::string_view Content) {
-    int32_t Pos = 1;
-    while (static_cast<size_t>(Pos) <= Content.size()) {
-        int32_t Arc = SubIdentifierAt(Pos, Content);
+// Collects text in a small buffer and appends it to a string in one go, so
+// that rendering a value costs one append instead of one per character.
+// Writers ask for room, write through a plain pointer and hand back its end.
+class TextSink {
+public:
+    explicit TextSink(std::string& Out) : Out(Out) {}
+    ~TextSink() { Flush(); }
+    TextSink(const TextSink&) = delete;
+    TextSink& operator=(const TextSink&) = delete;
+
+    char* Room(size_t Size) {
+        if (static_cast<size_t>(Buffer + sizeof Buffer - Cursor) < Size) Flush();
+        return Cursor;
+    }
+    void Done(char* End) { Cursor = End; }
+    void Write(const char* Text, size_t Size) {
+        if (Size > static_cast<size_t>(Buffer + sizeof Buffer - Cursor)) {
+            Flush();
+            Out.append(Text, Size);
+        } else {
+            Cursor = std::copy_n(Text, Size, Cursor);
+        }
+    }
+    // Everything written so far.
+    size_t Size() const { return Out.size() + static_cast<size_t>(Cursor - Buffer); }
+
+private:
+    void Flush() {
+        Out.append(Buffer, Cursor);
+        Cursor = Buffer;
+    }
+    std::string& Out;
+    char Buffer[256];
+    char* Cursor = Buffer;
+};
+
+// The most one step of a renderer writes: two numbers and two separators.
+constexpr size_t StepRoom = 2 * 11 + 2;
+
+// Renders the sub-identifiers from byte Index on. With Ends given, records
+// the length of the text after each sub-identifier at the index of the byte
+// that ends it, for every index below EndsSize.
+void PutOid(TextSink& Sink, std::string_view Content, size_t Index = 0, uint16_t* Ends = nullptr,
+            size_t EndsSize = 0) {
+    while (Index < Content.size()) {
+        // A sub-identifier whose last byte still has the top bit set goes on
+        // to the byte just past the content, which reads as 0 and ends it.
+        uint32_t Arc = SubIdentifier([&] { return ByteAt(Content, Index++); });
+        char* At = Sink.Room(StepRoom);
         // Only a first sub-identifier of one byte carries the first two arcs.
-        if (Pos == 2) {
-            AppendDecimal(Out, Arc / 40);
+        if (Index == 1) {
+            At = WriteByte(At, static_cast<uint8_t>(Arc / 40));
             Arc %= 40;
         }
-        Out += '.';
-        AppendDecimal(Out, Arc);
+        *At++ = '.';
+        Sink.Done(Arc < 256 ? WriteByte(At, static_cast<uint8_t>(Arc)) : WriteDecimal(At, static_cast<int32_t>(Arc)));
+        if (Index < EndsSize) Ends[Index] = static_cast<uint16_t>(Sink.Size());
+    }
+}
+
+void PutIpAddress(TextSink& Sink, std::string_view Content) {
+    for (size_t Index = 0; Index < Content.size(); ++Index) {
+        char* At = Sink.Room(StepRoom);
+        if (Index != 0) *At++ = '.';
+        Sink.Done(WriteByte(At, static_cast<uint8_t>(Content[Index])));
     }
 }
 
@@ -86,70 +189,129 @@ int32_t UnsignedInteger(std::string_view Content) {
     return static_cast<int32_t>(Value);
 }
 
-void AppendIpAddress(std::string& Out, std::string_view Content) {
-    for (size_t Index = 0; Index < Content.size(); ++Index) {
-        if (Index != 0) Out += '.';
-        AppendDecimal(Out, static_cast<uint8_t>(Content[Index]));
-    }
-}
-
-void RenderPrimitive(int32_t Tag, std::string_view Content, std::string& Value) {
-    switch (Tag) {
-        case 0x02: AppendDecimal(Value, TwosComplementInteger(Content)); break;
-        case 0x04:
-        case 0x44: Value.assign(Content); break;
-        case 0x06: AppendOid(Value, Content); break;
-        case 0x40: AppendIpAddress(Value, Content); break;
-        case 0x41:
-        case 0x42:
-        case 0x43: AppendDecimal(Value, UnsignedInteger(Content)); break;
-        default: break;  // NULL and every other primitive: skipped, no text
-    }
-}
+bool IsConstructed(int32_t Tag) { return (Tag & 0x20) != 0; }
 
 }  // namespace
 
 int32_t ReadBerLength(int32_t& ReadPos, const std::string& Data) { return LengthAt(ReadPos, Data); }
 
 int32_t ReadSubIdentifier(int32_t& ReadPos, const std::string& Data) {
-    return SubIdentifierAt(ReadPos, Data);
+    return static_cast<int32_t>(SubIdentifier([&] { return NextByte(ReadPos, Data); }));
 }
 
 std::string OidBytesToText(const std::string& Content) {
     std::string Text;
-    AppendOid(Text, Content);
+    {
+        TextSink Sink(Text);
+        PutOid(Sink, Content);
+    }
     return Text;
 }
 
 std::string ReadBerItem(int32_t& ReadPos, const std::string& Data, int32_t& ValueTag) {
+    const TBerItem Item = ReadBerItemView(ReadPos, Data);
+    ValueTag = Item.Tag;
     std::string Value;
-    ReadBerItemInto(ReadPos, Data, ValueTag, Value);
+    RenderBerItem(Item, Value);
     return Value;
 }
 
-void ReadBerItemInto(int32_t& ReadPos, std::string_view Data, int32_t& ValueTag,
-                     std::string& Value) {
-    Value.clear();
-    ValueTag = BerTagNothingRead;
+TBerItem ReadBerItemView(int32_t& ReadPos, std::string_view Data) {
+    TBerItem Item;
     // Bytes that a 32-bit position cannot reach do not count as data.
     const int64_t DataLength = std::min<int64_t>(static_cast<int64_t>(Data.size()), LastPosition - 1);
     // A position before the data has nothing to read, like one at its end.
-    if (ReadPos < 1 || int64_t{ReadPos} + 1 > DataLength) return;
-    ValueTag = NextByte(ReadPos, Data);
-    const int32_t Length = LengthAt(ReadPos, Data);
+    if (ReadPos < 1 || int64_t{ReadPos} + 1 > DataLength) return Item;
+    // Both header bytes lie inside the data and far below the last position.
+    Item.Tag = ByteAt(Data, static_cast<size_t>(ReadPos) - 1);
+    const uint8_t First = ByteAt(Data, static_cast<size_t>(ReadPos));
+    int32_t Length = First;
+    if (First < 0x80) {
+        ReadPos += 2;
+    } else {
+        ++ReadPos;
+        Length = LengthAt(ReadPos, Data);
+    }
     // Checked in 64 bits so that no length, however large or negative, fits
     // where the data does not reach; a negative one never fits at all.
-    if (Length < 0 || int64_t{ReadPos} + Length - 1 > DataLength) return;
-    if (ValueTag & 0x20) {
-        static constexpr char Hex[] = "0123456789ABCDEF";
-        Value += '$';
-        Value += Hex[ValueTag >> 4];
-        Value += Hex[ValueTag & 0x0F];
+    if (Length < 0 || int64_t{ReadPos} + Length - 1 > DataLength) return Item;
+    Item.Fits = true;
+    if (IsConstructed(Item.Tag)) return Item;  // entered: the next read is its first item
+    Item.Content = Data.substr(static_cast<size_t>(ReadPos) - 1, static_cast<size_t>(Length));
+    ReadPos += Length;
+    return Item;
+}
+
+void RenderBerItem(const TBerItem& Item, std::string& Value) {
+    Value.clear();
+    if (!Item.Fits) return;
+    if (Item.Tag == 0x04 || Item.Tag == 0x44) {  // OCTET STRING, Opaque: the bytes themselves
+        Value.assign(Item.Content);
         return;
     }
-    RenderPrimitive(ValueTag, Data.substr(static_cast<size_t>(ReadPos) - 1, static_cast<size_t>(Length)),
-                    Value);
-    ReadPos += Length;
+    TextSink Sink(Value);
+    int32_t Number = 0;
+    if (IsConstructed(Item.Tag)) {
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        char* At = Sink.Room(3);
+        *At++ = '$';
+        *At++ = Hex[Item.Tag >> 4];
+        *At++ = Hex[Item.Tag & 0x0F];
+        Sink.Done(At);
+    } else if (BerItemNumber(Item, Number)) {
+        Sink.Done(WriteDecimal(Sink.Room(StepRoom), Number));
+    } else if (Item.Tag == 0x06) {
+        PutOid(Sink, Item.Content);
+    } else if (Item.Tag == 0x40) {
+        PutIpAddress(Sink, Item.Content);
+    }
+    // NULL and every other primitive: skipped, no text.
+}
+
+bool BerItemNumber(const TBerItem& Item, int32_t& Value) {
+    if (!Item.Fits) return false;
+    if (IsConstructed(Item.Tag)) {
+        Value = Item.Tag;  // "$" and two hex digits read back as the tag itself
+        return true;
+    }
+    switch (Item.Tag) {
+        case 0x02: Value = TwosComplementInteger(Item.Content); return true;
+        case 0x41:  // Counter
+        case 0x42:  // Gauge
+        case 0x43:  // TimeTicks
+            Value = UnsignedInteger(Item.Content);
+            return true;
+        default: return false;
+    }
+}
+
+void TOidTextCache::Render(const TBerItem& Item, std::string& Value) {
+    if (!Item.Fits || Item.Tag != 0x06) {
+        RenderBerItem(Item, Value);
+        return;
+    }
+    const std::string_view Content = Item.Content;
+    // The bytes both begin with, up to the end of the last whole
+    // sub-identifier among them, render to the same text.
+    size_t Shared = 0;
+    const size_t Common = std::min(Content.size(), CachedSize);
+    for (size_t Index = 0; Index < Common && Content[Index] == CachedContent[Index]; ++Index)
+        if (static_cast<uint8_t>(Content[Index]) < 0x80) Shared = Index + 1;
+    const size_t SharedText = TextEnds[Shared];
+    Value.clear();
+    {
+        TextSink Sink(Value);
+        Sink.Write(CachedText.data(), SharedText);
+        PutOid(Sink, Content, Shared, TextEnds.data(), TextEnds.size());
+    }
+    // Keep this one for the next, copying only what differs.
+    if (Content.size() <= CachedContent.size() && Value.size() <= CachedText.size()) {
+        std::copy(Content.begin() + static_cast<std::ptrdiff_t>(Shared), Content.end(), CachedContent.begin() + Shared);
+        std::copy(Value.begin() + static_cast<std::ptrdiff_t>(SharedText), Value.end(), CachedText.begin() + SharedText);
+        CachedSize = Content.size();
+    } else {
+        CachedSize = 0;
+    }
 }
 
 }  // namespace kerrowan

@@ -5,6 +5,7 @@
 // read as 0.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,9 +29,46 @@ std::string ReadBerItem(int32_t& ReadPos, const std::string& Data, int32_t& Valu
 // The content octets of an OBJECT IDENTIFIER as dotted decimal text.
 std::string OidBytesToText(const std::string& Content);
 
-// ReadBerItem that renders into Value, reusing its storage: the form the
-// trap decoder uses so that a decode allocates no temporaries.
-void ReadBerItemInto(int32_t& ReadPos, std::string_view Data, int32_t& ValueTag,
-                     std::string& Value);
+// One item as read, before its value is rendered: what ReadBerItem does in
+// two steps, so that the trap decoder renders straight into its fields and
+// takes numbers without going through text.
+struct TBerItem {
+    int32_t Tag = BerTagNothingRead;
+    bool Fits = false;         // identifier and length read, content inside the data
+    std::string_view Content;  // the content octets of a primitive item that fits
+};
+
+// Reads the identifier and length, and consumes the content of a primitive
+// item, exactly as ReadBerItem does.
+TBerItem ReadBerItemView(int32_t& ReadPos, std::string_view Data);
+
+// The value text of an item, as ReadBerItem gives it, into Value (reusing its storage).
+void RenderBerItem(const TBerItem& Item, std::string& Value);
+
+// The number an item's value text stands for, when it is a number in any
+// case (INTEGER, Counter, Gauge, TimeTicks, and "$" headers read as hex);
+// false for items whose text must be read to tell.
+bool BerItemNumber(const TBerItem& Item, int32_t& Value);
+
+// Renders items as RenderBerItem does, remembering the last OBJECT
+// IDENTIFIER so that the next one reuses the text of the sub-identifiers
+// both begin with: the names of one trap's bindings mostly share a long
+// prefix. Meant for the stack of one decode; it never allocates.
+class TOidTextCache {
+public:
+    void Render(const TBerItem& Item, std::string& Value);
+
+    TOidTextCache() { TextEnds[0] = 0; }
+
+private:
+    // Room for an OID of 64 content bytes; longer ones are rendered whole.
+    // Left uninitialised: only what an earlier call wrote is ever read.
+    std::array<char, 64> CachedContent;
+    std::array<char, 4 * 64 + 8> CachedText;
+    // The text's length after the sub-identifier that ends before byte i
+    // (0 before the first).
+    std::array<uint16_t, 65> TextEnds;
+    size_t CachedSize = 0;
+};
 
 }  // namespace kerrowan

@@ -42,27 +42,22 @@ void TUDPBlockSocket::BindLocal(const std::string& Address, const std::string& P
 
 std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     LastErrorCode = 0;
-    std::string Packet;
     if (Handle == platform::InvalidSocket || platform::WaitReadable(Handle, TimeoutMs) != 1) {
         LastErrorCode = ErrTimedOut;
-        return Packet;
+        return {};
     }
-    const int32_t Pending = platform::PendingBytes(Handle);
-    if (Pending <= 0) {
-        LastErrorCode = Pending < 0 ? platform::LastError() : ErrEmptyDatagram;
-        return Packet;
-    }
-    Packet.resize(static_cast<size_t>(Pending));
+    // Room for the largest datagram, so that one call takes it whole; a
+    // separate ask for the pending size would cost another system call on
+    // the path every trap takes.
+    char Buffer[65536];
     sockaddr_in From{};
-    const int Received = platform::ReceiveFrom(Handle, Packet.data(), Pending, From);
+    const int Received = platform::ReceiveFrom(Handle, Buffer, sizeof Buffer, From);
     if (Received < 0) {
         LastErrorCode = platform::LastError();
-        Packet.clear();
-    } else {
-        Packet.resize(static_cast<size_t>(Received));
-        if (Received == 0) LastErrorCode = ErrEmptyDatagram;
+        return {};
     }
-    return Packet;
+    if (Received == 0) LastErrorCode = ErrEmptyDatagram;
+    return std::string(Buffer, static_cast<size_t>(Received));
 }
 
 int32_t TUDPBlockSocket::ErrorCode() const { return LastErrorCode; }

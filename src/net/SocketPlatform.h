@@ -13,7 +13,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -57,11 +56,6 @@ inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
     return Ready == SOCKET_ERROR ? -1 : Ready;
 }
 
-inline int32_t PendingBytes(SocketHandle Handle) {
-    u_long Count = 0;
-    return ioctlsocket(Handle, FIONREAD, &Count) == 0 ? static_cast<int32_t>(Count) : -1;
-}
-
 inline int ReceiveFrom(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {
     SocketLength FromLength = sizeof From;
     return recvfrom(Handle, Buffer, Size, 0, reinterpret_cast<sockaddr*>(&From), &FromLength);
@@ -86,11 +80,6 @@ inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
     do Ready = poll(&Entry, 1, TimeoutMs < 0 ? -1 : TimeoutMs);
     while (Ready < 0 && errno == EINTR);
     return Ready < 0 ? -1 : Ready;
-}
-
-inline int32_t PendingBytes(SocketHandle Handle) {
-    int Count = 0;
-    return ioctl(Handle, FIONREAD, &Count) == 0 ? Count : -1;
 }
 
 inline int ReceiveFrom(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {

@@ -5,6 +5,8 @@
 namespace kerrowan {
 namespace {
 
+constexpr size_t TypicalBindings = 4;
+
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 int HexDigitValue(char C) {
@@ -14,12 +16,18 @@ int HexDigitValue(char C) {
     return -1;
 }
 
-// Reads an item whose rendered value is taken as a number, through Scratch
-// so that no temporary text is made.
+// Reads an item whose value is taken as a number: straight from the item
+// when it is a number anyway, otherwise by reading its text back.
 int32_t ReadIntItem(int32_t& ReadPos, std::string_view Data, int32_t Default, std::string& Scratch) {
-    int32_t Tag = 0;
-    ReadBerItemInto(ReadPos, Data, Tag, Scratch);
+    const TBerItem Item = ReadBerItemView(ReadPos, Data);
+    int32_t Value = 0;
+    if (BerItemNumber(Item, Value)) return Value;
+    RenderBerItem(Item, Scratch);
     return ParseIntDef(Scratch, Default);
+}
+
+void ReadTextItem(int32_t& ReadPos, std::string_view Data, std::string& Value) {
+    RenderBerItem(ReadBerItemView(ReadPos, Data), Value);
 }
 
 }  // namespace
@@ -41,28 +49,32 @@ bool TTrapPDU::Parse() {
     if (Packet.size() < 2 || !(static_cast<uint8_t>(Packet[0]) & 0x20)) return false;
     const std::string_view Data = Packet;
     std::string Scratch;
-    int32_t Tag = 0;
     int32_t ReadPos = 2;
     const int32_t OuterLength = ReadBerLength(ReadPos, Packet);
     Version = ReadIntItem(ReadPos, Data, 0, Scratch);
-    ReadBerItemInto(ReadPos, Data, Tag, Community);
+    ReadTextItem(ReadPos, Data, Community);
     PduType = ReadIntItem(ReadPos, Data, DefaultPduType, Scratch);
-    ReadBerItemInto(ReadPos, Data, Tag, Enterprise);
-    ReadBerItemInto(ReadPos, Data, Tag, AgentAddress);
+    ReadTextItem(ReadPos, Data, Enterprise);
+    ReadTextItem(ReadPos, Data, AgentAddress);
     GenericTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
     SpecificTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
     TimeStamp = ReadIntItem(ReadPos, Data, 0, Scratch);
-    ReadBerItemInto(ReadPos, Data, Tag, Scratch);  // the variable-bindings header
+    ReadBerItemView(ReadPos, Data);  // the variable-bindings header
+    TOidTextCache Names;
+    // Room for the handful of bindings most traps carry, grown only beyond that.
+    if (OuterLength > ReadPos) Bindings.reserve(TypicalBindings);
     // The bound is the outer length itself, compared with a position counted
     // from the start of the datagram. A truncated datagram stops moving the
     // read position before reaching it, so a pass that does not move ends
     // the loop and adds nothing.
     while (OuterLength > ReadPos) {
         const int32_t PassStart = ReadPos;
-        ReadBerItemInto(ReadPos, Data, Tag, Scratch);  // the binding's header
+        ReadBerItemView(ReadPos, Data);  // the binding's header
         TSNMPMib& Binding = Bindings.emplace_back();
-        ReadBerItemInto(ReadPos, Data, Tag, Binding.ObjectId);
-        ReadBerItemInto(ReadPos, Data, Binding.ValueTag, Binding.Value);
+        Names.Render(ReadBerItemView(ReadPos, Data), Binding.ObjectId);
+        const TBerItem Value = ReadBerItemView(ReadPos, Data);
+        Binding.ValueTag = Value.Tag;
+        RenderBerItem(Value, Binding.Value);
         if (ReadPos == PassStart) {
             Bindings.pop_back();
             break;

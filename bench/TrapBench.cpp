@@ -1,0 +1,344 @@
+// Decoding and receiving speed, each beside a reference measured in the same
+// run: net-snmp's decoder with and without turning the trap into text, and a
+// bare socket for the receiving path.
+#include <benchmark/benchmark.h>
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+#include "asn1/ASN1Util.h"
+#include "snmp/SNMPTrap.h"
+#include "support/TestSupport.h"
+
+// Every heap allocation made through operator new by this thread; a plain
+// counter of the thread's own, so that counting costs the measured code
+// next to nothing.
+static thread_local size_t Allocations = 0;
+
+void* operator new(size_t Size) {
+    ++Allocations;
+    if (void* Block = std::malloc(Size == 0 ? 1 : Size)) return Block;
+    throw std::bad_alloc();
+}
+void operator delete(void* Block) noexcept { std::free(Block); }
+void operator delete(void* Block, size_t) noexcept { std::free(Block); }
+
+namespace kerrowan {
+namespace {
+
+using test::BerInteger;
+using test::BerItem;
+using test::BerOid;
+using test::Hex;
+
+std::string Unsigned(uint8_t Tag, uint32_t Value) {
+    std::string Content;
+    for (uint64_t Rest = Value; Rest != 0; Rest >>= 8) Content.insert(Content.begin(), static_cast<char>(Rest & 0xFF));
+    if (Content.empty() || (Content[0] & 0x80)) Content.insert(Content.begin(), '\0');
+    return BerItem(Tag, Content);
+}
+
+// The 55-byte trap with one binding.
+const std::string SmallTrap = Hex(
+    "30 35 02 01 00 04 03 61 62 63 A4 2B 06 07 2B 06 01 04 01 82 37 40 04 0A 00 00 01"
+    "02 01 06 02 01 03 43 02 01 2C 30 10 30 0E 06 08 2B 06 01 02 01 01 05 00 04 02 6F 6B");
+
+// Twenty bindings of mixed types, as an interface or link trap carries them.
+std::string MixedTrap() {
+    test::TrapFields Fields;
+    Fields.Community = "public";
+    Fields.Enterprise = "1.3.6.1.4.1.8072.3.2.10";
+    Fields.TimeStamp = 123456789;
+    for (int Index = 1; Index <= 20; ++Index) {
+        const std::string Name = "1.3.6.1.4.1.9.9.276.1.1.2.1." + std::to_string(Index) + "." + std::to_string(10100 + Index);
+        std::string Value;
+        switch (Index % 7) {
+            case 0: Value = BerInteger(-Index * 1000); break;
+            case 1: Value = BerItem(0x04, "GigabitEthernet0/" + std::to_string(Index) + " uplink to core"); break;
+            case 2: Value = Unsigned(0x41, 4000000000u + static_cast<uint32_t>(Index)); break;
+            case 3: Value = Unsigned(0x42, 1000000000u); break;
+            case 4: Value = Unsigned(0x43, 987654321u); break;
+            case 5: Value = BerItem(0x40, Hex("C0 A8 01 0A")); break;
+            default: Value = BerOid("1.3.6.1.4.1.9.1." + std::to_string(Index)); break;
+        }
+        Fields.Bindings.emplace_back(Name, Value);
+    }
+    return test::TrapDatagram(Fields);
+}
+
+// About 1,400 bytes, mostly one long OCTET STRING (a syslog line, a config diff).
+std::string LongStringTrap() {
+    test::TrapFields Fields;
+    Fields.Bindings = {{"1.3.6.1.4.1.9.9.41.1.2.3.1.5.1", BerItem(0x04, std::string(1320, 'L'))},
+                       {"1.3.6.1.2.1.1.3.0", Unsigned(0x43, 300)}};
+    return test::TrapDatagram(Fields);
+}
+
+const std::string& Datagram(int64_t Which) {
+    static const std::string Datagrams[] = {SmallTrap, MixedTrap(), LongStringTrap()};
+    return Datagrams[Which];
+}
+
+// Construct the message, copy the datagram in, decode: what WaitForTrap does.
+void KerrowanDecode(const std::string& Bytes) {
+    TTrapPDU Message;
+    Message.Packet = Bytes;
+    benchmark::DoNotOptimize(Message.Parse());
+    benchmark::DoNotOptimize(Message.Bindings.data());
+}
+
+void InitNetSnmp() {
+    static const bool Done = [] {
+        setenv("MIBS", "", 1);
+        setenv("MIBDIRS", "/nonexistent", 1);
+        static char State[] = "/tmp/kerrowan-bench-XXXXXX";
+        setenv("SNMP_PERSISTENT_DIR", mkdtemp(State), 1);
+        snmp_disable_log();
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+        init_snmp("kerrowan-bench");
+        netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_OID_OUTPUT_FORMAT, NETSNMP_OID_OUTPUT_NUMERIC);
+        return true;
+    }();
+    (void)Done;
+}
+
+// net-snmp's own decode of a version 1 trap; null when it refuses it.
+netsnmp_pdu* NetSnmpParse(const std::string& Bytes) {
+    u_char Community[256];
+    size_t CommunityLength = sizeof Community;
+    size_t Length = Bytes.size();
+    long Version = 0;
+    u_char* Rest = snmp_comstr_parse(reinterpret_cast<u_char*>(const_cast<char*>(Bytes.data())), &Length,
+                                     Community, &CommunityLength, &Version);
+    if (Rest == nullptr) return nullptr;
+    netsnmp_pdu* Pdu = snmp_pdu_create(SNMP_MSG_TRAP);
+    Pdu->version = Version;
+    if (snmp_pdu_parse(Pdu, Rest, &Length) != 0) {
+        snmp_free_pdu(Pdu);
+        return nullptr;
+    }
+    return Pdu;
+}
+
+// Reference 1: a viewer on net-snmp's library, decoding and writing every
+// field as text.
+void NetSnmpDecodeAndShow(const std::string& Bytes) {
+    char Text[4096];
+    netsnmp_pdu* Pdu = NetSnmpParse(Bytes);
+    if (Pdu == nullptr) throw std::runtime_error("net-snmp refused the trap");
+    snprint_objid(Text, sizeof Text, Pdu->enterprise, Pdu->enterprise_length);
+    const in_addr Agent{*reinterpret_cast<const in_addr_t*>(Pdu->agent_addr)};
+    benchmark::DoNotOptimize(inet_ntop(AF_INET, &Agent, Text, sizeof Text));
+    benchmark::DoNotOptimize(snprintf(Text, sizeof Text, "%ld %ld %lu", Pdu->trap_type, Pdu->specific_type,
+                                      static_cast<unsigned long>(Pdu->time)));
+    for (netsnmp_variable_list* Var = Pdu->variables; Var != nullptr; Var = Var->next_variable) {
+        snprint_objid(Text, sizeof Text, Var->name, Var->name_length);
+        snprint_value(Text, sizeof Text, Var->name, Var->name_length, Var);
+    }
+    benchmark::DoNotOptimize(Text);
+    snmp_free_pdu(Pdu);
+}
+
+// Reference 2: net-snmp's decode alone, no text at all.
+void NetSnmpDecode(const std::string& Bytes) {
+    netsnmp_pdu* Pdu = NetSnmpParse(Bytes);
+    benchmark::DoNotOptimize(Pdu);
+    snmp_free_pdu(Pdu);
+}
+
+using Decoder = void (*)(const std::string&);
+const Decoder Decoders[] = {KerrowanDecode, NetSnmpDecodeAndShow, NetSnmpDecode};
+const char* const DecoderNames[] = {"kerrowan", "netsnmp_text", "netsnmp_decode"};
+
+void Decode(benchmark::State& State) {
+    InitNetSnmp();
+    const std::string& Bytes = Datagram(State.range(0));
+    const Decoder Run = Decoders[State.range(1)];
+    const size_t Before = Allocations;
+    for (auto _ : State) Run(Bytes);
+    if (Run == KerrowanDecode)
+        State.counters["allocs"] = benchmark::Counter(static_cast<double>(Allocations - Before),
+                                                      benchmark::Counter::kAvgIterations);
+    State.SetLabel(std::string(DecoderNames[State.range(1)]) + ", " + std::to_string(Bytes.size()) + " bytes");
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Bytes.size()));
+}
+BENCHMARK(Decode)->ArgNames({"trap", "decoder"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
+
+// Ours and one reference in turns of a few hundred decodes each, so that
+// whatever the machine does meanwhile weighs on both alike: the ratio is
+// the figure to read on a shared machine.
+void DecodeVersus(benchmark::State& State) {
+    InitNetSnmp();
+    const std::string& Bytes = Datagram(State.range(0));
+    const Decoder Reference = Decoders[State.range(1)];
+    constexpr int Turn = 200;
+    const auto TimeTurn = [&](Decoder Run) {
+        const auto Start = std::chrono::steady_clock::now();
+        for (int Count = 0; Count < Turn; ++Count) Run(Bytes);
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - Start).count();
+    };
+    double Ours = 0;
+    double Theirs = 0;
+    for (auto _ : State) {
+        Ours += TimeTurn(KerrowanDecode);
+        Theirs += TimeTurn(Reference);
+    }
+    const double Turns = static_cast<double>(State.iterations()) * Turn;
+    State.counters["kerrowan_ns"] = Ours / Turns;
+    State.counters["reference_ns"] = Theirs / Turns;
+    State.counters["speedup"] = Theirs / Ours;
+    State.SetLabel(DecoderNames[State.range(1)]);
+}
+BENCHMARK(DecodeVersus)->ArgNames({"trap", "decoder"})->ArgsProduct({{0, 1, 2}, {1, 2}});
+
+// One item at a time over the twenty-binding trap, flat as the decoder walks.
+void ReadBerItemPerItem(benchmark::State& State) {
+    const std::string& Bytes = Datagram(1);
+    int64_t Items = 0;
+    for (auto _ : State) {
+        int32_t Pos = 1;
+        int32_t Tag = 0;
+        for (int32_t Before = 0; Before != Pos;) {
+            Before = Pos;
+            benchmark::DoNotOptimize(ReadBerItem(Pos, Bytes, Tag));
+            ++Items;
+        }
+    }
+    State.SetItemsProcessed(Items);
+}
+BENCHMARK(ReadBerItemPerItem);
+
+// The receiving path: from a sendto on loopback until the receiver has the
+// datagram. The sender waits until the receiver is listening and then
+// stamps the time just before it sends.
+class LoopbackSender {
+public:
+    explicit LoopbackSender(uint16_t Port) : Port(Port), Worker([this] { Run(); }) {}
+    ~LoopbackSender() {
+        Stopping = true;
+        Worker.join();
+    }
+    // Called by the receiver right before it starts listening.
+    void Arm() { Armed = true; }
+    std::chrono::steady_clock::time_point SentAt() const { return Sent.load(); }
+    std::atomic<bool> Stopping{false};
+
+private:
+    void Run() {
+        const int Handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in To{};
+        To.sin_family = AF_INET;
+        To.sin_port = htons(Port);
+        To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        while (!Stopping) {
+            if (!Armed.exchange(false)) continue;
+            // Let the receiver reach its wait, so that both receivers are
+            // woken by the datagram rather than finding it queued.
+            while (!test::UdpPortInUse(Port) && !Stopping) {
+            }
+            const auto Settled = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            while (std::chrono::steady_clock::now() < Settled) {
+            }
+            Sent = std::chrono::steady_clock::now();
+            sendto(Handle, SmallTrap.data(), SmallTrap.size(), 0, reinterpret_cast<sockaddr*>(&To), sizeof To);
+        }
+        close(Handle);
+    }
+    const uint16_t Port;
+    std::atomic<bool> Armed{false};
+    std::atomic<std::chrono::steady_clock::time_point> Sent{};
+    std::thread Worker;
+};
+
+uint16_t FreePort() {
+    TUDPBlockSocket Probe;
+    Probe.OpenSocket();
+    Probe.BindLocal("127.0.0.1", "0");
+    return Probe.LocalPort();
+}
+
+void SetLatency(benchmark::State& State, const LoopbackSender& Sender) {
+    const auto Elapsed = std::chrono::steady_clock::now() - Sender.SentAt();
+    State.SetIterationTime(std::chrono::duration<double>(Elapsed).count());
+}
+
+void ReceiveLatencyWaitForTrap(benchmark::State& State) {
+    const uint16_t Port = FreePort();
+    LoopbackSender Sender(Port);
+    for (auto _ : State) {
+        TTrapSNMP Receiver;
+        Receiver.Message.Port = std::to_string(Port);
+        Sender.Arm();
+        if (Receiver.WaitForTrap() != 1) {
+            State.SkipWithError("no trap received");
+            break;
+        }
+        SetLatency(State, Sender);
+    }
+}
+BENCHMARK(ReceiveLatencyWaitForTrap)->UseManualTime()->Iterations(3000);
+
+// The floor the kernel sets: a plain socket blocked in recvfrom.
+void ReceiveLatencyBareRecvfrom(benchmark::State& State) {
+    const uint16_t Port = FreePort();
+    LoopbackSender Sender(Port);
+    char Buffer[65536];
+    for (auto _ : State) {
+        const int Handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in Local{};
+        Local.sin_family = AF_INET;
+        Local.sin_port = htons(Port);
+        bind(Handle, reinterpret_cast<sockaddr*>(&Local), sizeof Local);
+        Sender.Arm();
+        const ssize_t Received = recvfrom(Handle, Buffer, sizeof Buffer, 0, nullptr, nullptr);
+        SetLatency(State, Sender);
+        close(Handle);
+        if (Received <= 0) {
+            State.SkipWithError("no datagram received");
+            break;
+        }
+    }
+}
+BENCHMARK(ReceiveLatencyBareRecvfrom)->UseManualTime()->Iterations(3000);
+
+// One attempt without a datagram's wait: construct, open, bind, a zero wait, close.
+void AttemptSetUpAndTearDown(benchmark::State& State) {
+    const std::string AnyPort = "0";
+    for (auto _ : State) {
+        TTrapSNMP Receiver;
+        Receiver.Message.Port = AnyPort;
+        Receiver.TimeoutMs = 0;
+        benchmark::DoNotOptimize(Receiver.WaitForTrap());
+    }
+}
+BENCHMARK(AttemptSetUpAndTearDown);
+
+// Its reference: socket, bind and close on a plain socket.
+void BareSocketSetUpAndTearDown(benchmark::State& State) {
+    for (auto _ : State) {
+        const int Handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in Local{};
+        Local.sin_family = AF_INET;
+        bind(Handle, reinterpret_cast<sockaddr*>(&Local), sizeof Local);
+        close(Handle);
+    }
+}
+BENCHMARK(BareSocketSetUpAndTearDown);
+
+}  // namespace
+}  // namespace kerrowan
+
+BENCHMARK_MAIN();
