@@ -293,10 +293,12 @@ void TOidTextCache::Render(const TBerItem& Item, std::string& Value) {
     const std::string_view Content = Item.Content;
     // The bytes both begin with, up to the end of the last whole
     // sub-identifier among them, render to the same text.
-    size_t Shared = 0;
     const size_t Common = std::min(Content.size(), CachedSize);
-    for (size_t Index = 0; Index < Common && Content[Index] == CachedContent[Index]; ++Index)
-        if (static_cast<uint8_t>(Content[Index]) < 0x80) Shared = Index + 1;
+    size_t Shared = static_cast<size_t>(
+        std::mismatch(Content.begin(), Content.begin() + static_cast<std::ptrdiff_t>(Common), CachedContent.begin())
+            .first -
+        Content.begin());
+    while (Shared > 0 && static_cast<uint8_t>(Content[Shared - 1]) >= 0x80) --Shared;
     const size_t SharedText = TextEnds[Shared];
     Value.clear();
     {

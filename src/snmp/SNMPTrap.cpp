@@ -54,13 +54,14 @@ bool TTrapPDU::Parse() {
     Version = ReadIntItem(ReadPos, Data, 0, Scratch);
     ReadTextItem(ReadPos, Data, Community);
     PduType = ReadIntItem(ReadPos, Data, DefaultPduType, Scratch);
-    ReadTextItem(ReadPos, Data, Enterprise);
+    // The enterprise and the binding names mostly share their first arcs.
+    TOidTextCache Oids;
+    Oids.Render(ReadBerItemView(ReadPos, Data), Enterprise);
     ReadTextItem(ReadPos, Data, AgentAddress);
     GenericTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
     SpecificTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
     TimeStamp = ReadIntItem(ReadPos, Data, 0, Scratch);
     ReadBerItemView(ReadPos, Data);  // the variable-bindings header
-    TOidTextCache Names;
     // Room for the handful of bindings most traps carry, grown only beyond that.
     if (OuterLength > ReadPos) Bindings.reserve(TypicalBindings);
     // The bound is the outer length itself, compared with a position counted
@@ -71,7 +72,7 @@ bool TTrapPDU::Parse() {
         const int32_t PassStart = ReadPos;
         ReadBerItemView(ReadPos, Data);  // the binding's header
         TSNMPMib& Binding = Bindings.emplace_back();
-        Names.Render(ReadBerItemView(ReadPos, Data), Binding.ObjectId);
+        Oids.Render(ReadBerItemView(ReadPos, Data), Binding.ObjectId);
         const TBerItem Value = ReadBerItemView(ReadPos, Data);
         Binding.ValueTag = Value.Tag;
         RenderBerItem(Value, Binding.Value);
