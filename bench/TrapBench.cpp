@@ -263,20 +263,13 @@ private:
     std::thread Worker;
 };
 
-uint16_t FreePort() {
-    TUDPBlockSocket Probe;
-    Probe.OpenSocket();
-    Probe.BindLocal("127.0.0.1", "0");
-    return Probe.LocalPort();
-}
-
 void SetLatency(benchmark::State& State, const LoopbackSender& Sender) {
     const auto Elapsed = std::chrono::steady_clock::now() - Sender.SentAt();
     State.SetIterationTime(std::chrono::duration<double>(Elapsed).count());
 }
 
 void ReceiveLatencyWaitForTrap(benchmark::State& State) {
-    const uint16_t Port = FreePort();
+    const uint16_t Port = test::FreeUdpPort();
     LoopbackSender Sender(Port);
     for (auto _ : State) {
         TTrapSNMP Receiver;
@@ -293,7 +286,7 @@ BENCHMARK(ReceiveLatencyWaitForTrap)->UseManualTime()->Iterations(3000);
 
 // The floor the kernel sets: a plain socket blocked in recvfrom.
 void ReceiveLatencyBareRecvfrom(benchmark::State& State) {
-    const uint16_t Port = FreePort();
+    const uint16_t Port = test::FreeUdpPort();
     LoopbackSender Sender(Port);
     char Buffer[65536];
     for (auto _ : State) {

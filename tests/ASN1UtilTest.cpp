@@ -124,15 +124,27 @@ TEST(ReadBerItem, FlatWalkVisitsHeadersThenContents) {
     EXPECT_EQ(Pos, 13);
 }
 
-struct LengthCase {
+// A routine that reads one value from position 1, and where it must stop.
+struct PositionedCase {
     const char* Reason;
     const char* Bytes;
-    int32_t Length;
+    int32_t Value;
     int32_t End;
 };
 
+template <size_t Count>
+void ExpectReads(const PositionedCase (&Cases)[Count], int32_t (*Read)(int32_t&, const std::string&)) {
+    for (const PositionedCase& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const std::string Data = Hex(Case.Bytes);
+        int32_t Pos = 1;
+        EXPECT_EQ(Read(Pos, Data), Case.Value);
+        EXPECT_EQ(Pos, Case.End);
+    }
+}
+
 TEST(ReadBerLength, ShortLongAndOversizedForms) {
-    const LengthCase Cases[] = {
+    const PositionedCase Cases[] = {
         {"short form", "05", 5, 2},
         {"largest short form", "7F", 127, 2},
         {"indefinite form reads as 0", "80", 0, 2},
@@ -144,17 +156,11 @@ TEST(ReadBerLength, ShortLongAndOversizedForms) {
         {"length bytes past the end read as 0", "82 01", 256, 4},
         {"nothing at all reads as 0", "", 0, 2},
     };
-    for (const LengthCase& Case : Cases) {
-        SCOPED_TRACE(Case.Reason);
-        const std::string Data = Hex(Case.Bytes);
-        int32_t Pos = 1;
-        EXPECT_EQ(ReadBerLength(Pos, Data), Case.Length);
-        EXPECT_EQ(Pos, Case.End);
-    }
+    ExpectReads(Cases, ReadBerLength);
 }
 
 TEST(ReadSubIdentifier, Base128WrappingAt32Bits) {
-    const LengthCase Cases[] = {
+    const PositionedCase Cases[] = {
         {"one byte", "2B", 43, 2},
         {"two bytes", "82 37", 311, 3},
         {"largest 32-bit arc", "8F FF FF FF 7F", -1, 6},
@@ -162,13 +168,7 @@ TEST(ReadSubIdentifier, Base128WrappingAt32Bits) {
         {"continuation at the end stops at the byte past it", "81", 128, 3},
         {"empty data reads one zero byte", "", 0, 2},
     };
-    for (const LengthCase& Case : Cases) {
-        SCOPED_TRACE(Case.Reason);
-        const std::string Data = Hex(Case.Bytes);
-        int32_t Pos = 1;
-        EXPECT_EQ(ReadSubIdentifier(Pos, Data), Case.Length);
-        EXPECT_EQ(Pos, Case.End);
-    }
+    ExpectReads(Cases, ReadSubIdentifier);
 }
 
 TEST(ReadSubIdentifier, StopsAtTheLastRepresentablePosition) {

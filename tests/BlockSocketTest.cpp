@@ -17,9 +17,7 @@ using test::SendUdp;
 class BoundSocket : public testing::Test {
 protected:
     void SetUp() override {
-        Socket.OpenSocket();
-        Socket.BindLocal("127.0.0.1", "0");
-        ASSERT_EQ(Socket.ErrorCode(), 0);
+        test::OpenAndBind(Socket, "127.0.0.1", "0");
         ASSERT_NE(Socket.LocalPort(), 0);
     }
     TUDPBlockSocket Socket;
@@ -100,9 +98,7 @@ TEST(TrapReceiver, WaitsOnlyTimeoutMsOnAPortOfItsOwn) {
 
 TEST(TrapReceiver, BindFailureEndsTheWaitAtOnce) {
     TUDPBlockSocket Holder;
-    Holder.OpenSocket();
-    Holder.BindLocal("0.0.0.0", "0");
-    ASSERT_EQ(Holder.ErrorCode(), 0);
+    test::OpenAndBind(Holder, "0.0.0.0", "0");
     TTrapSNMP Receiver;
     Receiver.Message.Port = std::to_string(Holder.LocalPort());
     const auto Start = std::chrono::steady_clock::now();

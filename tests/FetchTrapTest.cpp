@@ -124,9 +124,7 @@ TEST(FetchTrap, FirstOfTwoTrapsWins) {
 
 TEST(FetchTrap, HeldPortFailsAtOnceWithTheReason) {
     TUDPBlockSocket Holder;
-    Holder.OpenSocket();
-    Holder.BindLocal("0.0.0.0", "162");
-    ASSERT_EQ(Holder.ErrorCode(), 0);
+    test::OpenAndBind(Holder, "0.0.0.0", "162");
     Outputs Out;
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Out.Fetch(), 0);

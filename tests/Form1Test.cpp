@@ -137,9 +137,7 @@ private slots:
 
     void heldPortShowsTheReasonAtOnce() {
         TUDPBlockSocket Holder;
-        Holder.OpenSocket();
-        Holder.BindLocal("0.0.0.0", "162");
-        QCOMPARE(Holder.ErrorCode(), 0);
+        test::OpenAndBind(Holder, "0.0.0.0", "162");
         TForm1 Form;
         Form.show();
         QElapsedTimer Timer;

@@ -24,17 +24,6 @@ using test::Hex;
 using test::TrapDatagram;
 using test::TrapFields;
 
-struct Decoded {
-    int32_t Version = 0;
-    std::string Community;
-    std::string Enterprise;
-    std::string AgentAddress;
-    int32_t GenericTrap = 0;
-    int32_t SpecificTrap = 0;
-    int32_t TimeStamp = 0;
-    std::vector<TSNMPMib> Bindings;
-};
-
 std::string Decimal(uint64_t Value) { return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(Value))); }
 
 // net-snmp splits the first sub-identifier into two arcs; put it back
@@ -69,7 +58,7 @@ std::string RenderValue(const netsnmp_variable_list& Var) {
 }
 
 // net-snmp's decode of a version 1 trap, or nothing when it refuses it.
-std::optional<Decoded> NetSnmpDecode(const std::string& Datagram) {
+std::optional<TTrapPDU> NetSnmpDecode(const std::string& Datagram) {
     std::vector<u_char> Bytes(Datagram.begin(), Datagram.end());
     size_t Length = Bytes.size();
     std::vector<u_char> Community(65536);
@@ -79,9 +68,9 @@ std::optional<Decoded> NetSnmpDecode(const std::string& Datagram) {
     if (Rest == nullptr) return std::nullopt;
     netsnmp_pdu* Pdu = snmp_pdu_create(SNMP_MSG_TRAP);
     Pdu->version = Version;
-    std::optional<Decoded> Result;
+    std::optional<TTrapPDU> Result;
     if (snmp_pdu_parse(Pdu, Rest, &Length) == 0 && Pdu->command == SNMP_MSG_TRAP) {
-        Decoded& Out = Result.emplace();
+        TTrapPDU& Out = Result.emplace();
         Out.Version = static_cast<int32_t>(Version);
         Out.Community.assign(reinterpret_cast<const char*>(Community.data()), CommunityLength);
         Out.Enterprise = RenderOid(Pdu->enterprise, Pdu->enterprise_length);
@@ -96,18 +85,21 @@ std::optional<Decoded> NetSnmpDecode(const std::string& Datagram) {
     return Result;
 }
 
-Decoded OurDecode(const std::string& Datagram) {
+TTrapPDU OurDecode(const std::string& Datagram) {
     TTrapPDU Message;
     Message.Packet = Datagram;
     EXPECT_TRUE(Message.Parse());
-    return {Message.Version,      Message.Community,   Message.Enterprise,  Message.AgentAddress,
-            Message.GenericTrap,  Message.SpecificTrap, Message.TimeStamp, Message.Bindings};
+    return Message;
 }
 
-void ExpectSameDecode(const std::string& Datagram) {
-    const std::optional<Decoded> Theirs = NetSnmpDecode(Datagram);
+// net-snmp unwraps the numbers that snmptrap wraps in an Opaque (9F 7x ...);
+// we show an Opaque's content as its bytes. Only real peers' traps hold them.
+enum class OpaqueNumbers { Absent, MayBeUnwrapped };
+
+void ExpectSameDecode(const std::string& Datagram, OpaqueNumbers Opaque = OpaqueNumbers::Absent) {
+    const std::optional<TTrapPDU> Theirs = NetSnmpDecode(Datagram);
     ASSERT_TRUE(Theirs.has_value()) << "net-snmp refused a well-formed trap";
-    const Decoded Ours = OurDecode(Datagram);
+    const TTrapPDU Ours = OurDecode(Datagram);
     EXPECT_EQ(Ours.Version, Theirs->Version);
     EXPECT_EQ(Ours.Community, Theirs->Community);
     EXPECT_EQ(Ours.Enterprise, Theirs->Enterprise);
@@ -118,9 +110,16 @@ void ExpectSameDecode(const std::string& Datagram) {
     ASSERT_EQ(Ours.Bindings.size(), Theirs->Bindings.size());
     for (size_t Index = 0; Index < Ours.Bindings.size(); ++Index) {
         SCOPED_TRACE("binding " + std::to_string(Index));
-        EXPECT_EQ(Ours.Bindings[Index].ObjectId, Theirs->Bindings[Index].ObjectId);
-        EXPECT_EQ(Ours.Bindings[Index].Value, Theirs->Bindings[Index].Value);
-        EXPECT_EQ(Ours.Bindings[Index].ValueTag, Theirs->Bindings[Index].ValueTag);
+        const TSNMPMib& Mine = Ours.Bindings[Index];
+        const TSNMPMib& Their = Theirs->Bindings[Index];
+        EXPECT_EQ(Mine.ObjectId, Their.ObjectId);
+        if (Opaque == OpaqueNumbers::MayBeUnwrapped && Mine.ValueTag == ASN_OPAQUE && Their.ValueTag != ASN_OPAQUE) {
+            ASSERT_FALSE(Mine.Value.empty());
+            EXPECT_EQ(static_cast<uint8_t>(Mine.Value[0]), 0x9F);
+            continue;
+        }
+        EXPECT_EQ(Mine.Value, Their.Value);
+        EXPECT_EQ(Mine.ValueTag, Their.ValueTag);
     }
 }
 
@@ -253,30 +252,7 @@ TEST_F(NetSnmpDifferential, TrapsFromRealPeers) {
         SCOPED_TRACE(Entry.path().filename().string());
         std::ifstream In(Entry.path(), std::ios::binary);
         const std::string Datagram((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-        const std::optional<Decoded> Theirs = NetSnmpDecode(Datagram);
-        ASSERT_TRUE(Theirs.has_value());
-        const Decoded Ours = OurDecode(Datagram);
-        ASSERT_EQ(Ours.Bindings.size(), Theirs->Bindings.size());
-        for (size_t Index = 0; Index < Ours.Bindings.size(); ++Index) {
-            const TSNMPMib& Mine = Ours.Bindings[Index];
-            const TSNMPMib& Their = Theirs->Bindings[Index];
-            EXPECT_EQ(Mine.ObjectId, Their.ObjectId);
-            // net-snmp unwraps the numbers snmptrap wraps in Opaque (9F 7x ...);
-            // we show an Opaque's content as its bytes.
-            if (Mine.ValueTag == ASN_OPAQUE && Their.ValueTag != ASN_OPAQUE) {
-                ASSERT_FALSE(Mine.Value.empty());
-                EXPECT_EQ(static_cast<uint8_t>(Mine.Value[0]), 0x9F);
-                continue;
-            }
-            EXPECT_EQ(Mine.Value, Their.Value);
-            EXPECT_EQ(Mine.ValueTag, Their.ValueTag);
-        }
-        EXPECT_EQ(Ours.Community, Theirs->Community);
-        EXPECT_EQ(Ours.Enterprise, Theirs->Enterprise);
-        EXPECT_EQ(Ours.AgentAddress, Theirs->AgentAddress);
-        EXPECT_EQ(Ours.GenericTrap, Theirs->GenericTrap);
-        EXPECT_EQ(Ours.SpecificTrap, Theirs->SpecificTrap);
-        EXPECT_EQ(Ours.TimeStamp, Theirs->TimeStamp);
+        ExpectSameDecode(Datagram, OpaqueNumbers::MayBeUnwrapped);
         ++Count;
     }
     EXPECT_GE(Count, 10u);

@@ -21,15 +21,6 @@ using test::TrapFields;
 // The largest UDP payload over IPv4.
 constexpr size_t LargestDatagram = 65507;
 
-// A port that was free a moment ago, for receivers whose port must be known
-// before they bind it.
-uint16_t FreePort() {
-    TUDPBlockSocket Probe;
-    Probe.OpenSocket();
-    Probe.BindLocal("127.0.0.1", "0");
-    return Probe.LocalPort();
-}
-
 size_t OpenDescriptors() {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                              std::filesystem::directory_iterator()));
@@ -52,8 +43,7 @@ TEST(SocketAbuse, LargestDatagramIsReceivedWholeAndDecoded) {
     ASSERT_EQ(Datagram.size(), LargestDatagram);
 
     TUDPBlockSocket Socket;
-    Socket.OpenSocket();
-    Socket.BindLocal("127.0.0.1", "0");
+    test::OpenAndBind(Socket, "127.0.0.1", "0");
     SendUdp(Socket.LocalPort(), Datagram);
     TTrapPDU Message;
     Message.Packet = Socket.ReceivePacket(2000);
@@ -65,7 +55,7 @@ TEST(SocketAbuse, LargestDatagramIsReceivedWholeAndDecoded) {
 }
 
 TEST(SocketAbuse, BurstDuringOneWaitYieldsTheFirstAndLeavesNothing) {
-    const uint16_t Port = FreePort();
+    const uint16_t Port = test::FreeUdpPort();
     TrapFields First;
     First.Community = "first";
     TrapFields Later;

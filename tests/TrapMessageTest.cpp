@@ -14,9 +14,33 @@ void PrintTo(const TSNMPMib& Binding, std::ostream* Out) {
          << Binding.ValueTag << "}";
 }
 
+// The decoded fields before the bindings, compared at once.
+struct Header {
+    int32_t Version;
+    std::string Community;
+    int32_t PduType;
+    std::string Enterprise;
+    std::string AgentAddress;
+    int32_t GenericTrap;
+    int32_t SpecificTrap;
+    int32_t TimeStamp;
+    bool operator==(const Header&) const = default;
+};
+
+void PrintTo(const Header& Fields, std::ostream* Out) {
+    *Out << "{" << Fields.Version << ", " << testing::PrintToString(Fields.Community) << ", " << Fields.PduType
+         << ", " << Fields.Enterprise << ", " << Fields.AgentAddress << ", " << Fields.GenericTrap << ", "
+         << Fields.SpecificTrap << ", " << Fields.TimeStamp << "}";
+}
+
 namespace {
 
 using test::Hex;
+
+Header HeaderOf(const TTrapPDU& Message) {
+    return {Message.Version,      Message.Community,   Message.PduType,      Message.Enterprise,
+            Message.AgentAddress, Message.GenericTrap, Message.SpecificTrap, Message.TimeStamp};
+}
 
 // The trap message layout with community "c1 c2 c3" (here "abc"), enterprise
 // 1.3.6.1.4.1.311, agent 10.0.0.1, generic 6, specific 3, time-stamp 300 and
@@ -44,14 +68,7 @@ TEST_F(TrapMessage, StartsWithItsDefaults) {
 
 TEST_F(TrapMessage, DecodesAWellFormedTrap) {
     ASSERT_TRUE(Parse(Hex(WellFormedTrap)));
-    EXPECT_EQ(Message.Version, 0);
-    EXPECT_EQ(Message.Community, "abc");
-    EXPECT_EQ(Message.PduType, 164);
-    EXPECT_EQ(Message.Enterprise, "1.3.6.1.4.1.311");
-    EXPECT_EQ(Message.AgentAddress, "10.0.0.1");
-    EXPECT_EQ(Message.GenericTrap, 6);
-    EXPECT_EQ(Message.SpecificTrap, 3);
-    EXPECT_EQ(Message.TimeStamp, 300);
+    EXPECT_EQ(HeaderOf(Message), (Header{0, "abc", 164, "1.3.6.1.4.1.311", "10.0.0.1", 6, 3, 300}));
     EXPECT_EQ(Message.Bindings, (std::vector<TSNMPMib>{{"1.3.6.1.2.1.1.5.0", "ok", 4}}));
 }
 
@@ -75,14 +92,7 @@ TEST_F(TrapMessage, RejectsOnlyByTheFirstTwoBytes) {
 
 TEST_F(TrapMessage, EmptySequenceLeavesEveryFieldEmptyOrDefault) {
     ASSERT_TRUE(Parse(Hex("30 00")));
-    EXPECT_EQ(Message.Version, 0);
-    EXPECT_EQ(Message.Community, "");
-    EXPECT_EQ(Message.PduType, 164);
-    EXPECT_EQ(Message.Enterprise, "");
-    EXPECT_EQ(Message.AgentAddress, "");
-    EXPECT_EQ(Message.GenericTrap, 0);
-    EXPECT_EQ(Message.SpecificTrap, 0);
-    EXPECT_EQ(Message.TimeStamp, 0);
+    EXPECT_EQ(HeaderOf(Message), (Header{0, "", 164, "", "", 0, 0, 0}));
     EXPECT_TRUE(Message.Bindings.empty());
 }
 
@@ -128,12 +138,7 @@ TEST_F(TrapMessage, OuterLengthLargerThanTheDataEnds) {
 TEST_F(TrapMessage, ASecondParseStartsAfresh) {
     ASSERT_TRUE(Parse(Hex(WellFormedTrap)));
     ASSERT_TRUE(Parse(Hex("30 1A 02 01 00 04 00 A4 13 06 02 2B 06 40 04 01 02 03 04 02 01 FF 02 01 09 43 01 05")));
-    EXPECT_EQ(Message.Community, "");
-    EXPECT_EQ(Message.Enterprise, "1.3.6");
-    EXPECT_EQ(Message.AgentAddress, "1.2.3.4");
-    EXPECT_EQ(Message.GenericTrap, -1);
-    EXPECT_EQ(Message.SpecificTrap, 9);
-    EXPECT_EQ(Message.TimeStamp, 5);
+    EXPECT_EQ(HeaderOf(Message), (Header{0, "", 164, "1.3.6", "1.2.3.4", -1, 9, 5}));
     EXPECT_TRUE(Message.Bindings.empty());
 }
 
@@ -149,13 +154,7 @@ TEST_F(TrapMessage, FieldsNotResetSurviveARejectedPacket) {
 TEST_F(TrapMessage, VersionTwoTrapIsTakenInTheSameOrder) {
     // An SNMPv2c trap: request-id 7, error-status 0, error-index 0, bindings.
     ASSERT_TRUE(Parse(Hex("30 1C 02 01 01 04 01 70 A7 14 02 01 07 02 01 00 02 01 00 30 09 30 07 06 03 2B 06 01 05 00")));
-    EXPECT_EQ(Message.Version, 1);
-    EXPECT_EQ(Message.PduType, 167);
-    EXPECT_EQ(Message.Enterprise, "7");
-    EXPECT_EQ(Message.AgentAddress, "0");
-    EXPECT_EQ(Message.GenericTrap, 0);
-    EXPECT_EQ(Message.SpecificTrap, 48);
-    EXPECT_EQ(Message.TimeStamp, 48);
+    EXPECT_EQ(HeaderOf(Message), (Header{1, "p", 167, "7", "0", 0, 48, 48}));
 }
 
 TEST_F(TrapMessage, AddBindingAppendsInOrder) {

@@ -100,6 +100,19 @@ std::string TrapDatagram(const TrapFields& Fields) {
     return BerItem(0x30, BerInteger(0) + BerItem(0x04, Fields.Community) + BerItem(0xA4, Pdu));
 }
 
+void OpenAndBind(TUDPBlockSocket& Socket, const std::string& Address, const std::string& Port) {
+    Socket.OpenSocket();
+    Socket.BindLocal(Address, Port);
+    if (Socket.ErrorCode() != 0)
+        throw std::runtime_error("cannot bind " + Address + ":" + Port + ": " + SocketErrorText(Socket.ErrorCode()));
+}
+
+uint16_t FreeUdpPort() {
+    TUDPBlockSocket Probe;
+    OpenAndBind(Probe, "127.0.0.1", "0");
+    return Probe.LocalPort();
+}
+
 void SendUdp(uint16_t Port, const std::string& Payload) {
     const int Handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (Handle < 0) throw std::runtime_error("cannot open a sending socket");

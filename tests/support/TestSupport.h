@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "net/BlockSocket.h"
+
 namespace kerrowan::test {
 
 // "30 03 02 01 00" -> the five bytes; whitespace between pairs is ignored.
@@ -34,6 +36,14 @@ struct TrapFields {
 
 // A well-formed SNMPv1 Trap message.
 std::string TrapDatagram(const TrapFields& Fields);
+
+// Opens Socket and binds it, throwing when either fails: for sockets a test
+// sets up, not the ones it examines.
+void OpenAndBind(TUDPBlockSocket& Socket, const std::string& Address, const std::string& Port);
+
+// A UDP port that was free a moment ago, for receivers whose port must be
+// known before they bind it.
+uint16_t FreeUdpPort();
 
 // Sends Payload as one datagram to 127.0.0.1:Port from a fresh socket.
 void SendUdp(uint16_t Port, const std::string& Payload);
