@@ -222,16 +222,8 @@ TBerItem ReadBerItemView(int32_t& ReadPos, std::string_view Data) {
     const int64_t DataLength = std::min<int64_t>(static_cast<int64_t>(Data.size()), LastPosition - 1);
     // A position before the data has nothing to read, like one at its end.
     if (ReadPos < 1 || int64_t{ReadPos} + 1 > DataLength) return Item;
-    // Both header bytes lie inside the data and far below the last position.
-    Item.Tag = ByteAt(Data, static_cast<size_t>(ReadPos) - 1);
-    const uint8_t First = ByteAt(Data, static_cast<size_t>(ReadPos));
-    int32_t Length = First;
-    if (First < 0x80) {
-        ReadPos += 2;
-    } else {
-        ++ReadPos;
-        Length = LengthAt(ReadPos, Data);
-    }
+    Item.Tag = NextByte(ReadPos, Data);
+    const int32_t Length = LengthAt(ReadPos, Data);
     // Checked in 64 bits so that no length, however large or negative, fits
     // where the data does not reach; a negative one never fits at all.
     if (Length < 0 || int64_t{ReadPos} + Length - 1 > DataLength) return Item;

@@ -50,8 +50,7 @@ std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     // separate ask for the pending size would cost another system call on
     // the path every trap takes.
     char Buffer[65536];
-    sockaddr_in From{};
-    const int Received = platform::ReceiveFrom(Handle, Buffer, sizeof Buffer, From);
+    const int Received = platform::Receive(Handle, Buffer, sizeof Buffer);
     if (Received < 0) {
         LastErrorCode = platform::LastError();
         return {};

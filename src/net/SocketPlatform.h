@@ -56,10 +56,8 @@ inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
     return Ready == SOCKET_ERROR ? -1 : Ready;
 }
 
-inline int ReceiveFrom(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {
-    SocketLength FromLength = sizeof From;
-    return recvfrom(Handle, Buffer, Size, 0, reinterpret_cast<sockaddr*>(&From), &FromLength);
-}
+// One datagram; the sender's address is not kept, nothing here reads it.
+inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size) { return recv(Handle, Buffer, Size, 0); }
 #else
 using SocketHandle = int;
 using SocketLength = socklen_t;
@@ -82,10 +80,9 @@ inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
     return Ready < 0 ? -1 : Ready;
 }
 
-inline int ReceiveFrom(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {
-    SocketLength FromLength = sizeof From;
-    return static_cast<int>(
-        recvfrom(Handle, Buffer, static_cast<size_t>(Size), 0, reinterpret_cast<sockaddr*>(&From), &FromLength));
+// One datagram; the sender's address is not kept, nothing here reads it.
+inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size) {
+    return static_cast<int>(recv(Handle, Buffer, static_cast<size_t>(Size), 0));
 }
 #endif
 
