@@ -1,66 +1,92 @@
-# The front door: every target installs what is missing, configures and builds.
-BUILD_DIR      ?= build
-SANITIZE_DIR   ?= build-sanitize
-FUZZ_DIR       ?= build-fuzz
+# The front door: every target installs what is missing, configures and
+# builds through the presets in CMakePresets.json (an IDE that reads them
+# builds the same way), then does its work.
 FUZZ_SECONDS   ?= 60
-BENCH_DIR      ?= build-bench
 BENCH_REPS     ?= 10
 CMAKE          ?= cmake
 CTEST          ?= ctest
 JOBS           ?= $(shell nproc)
+# Set to a PNG path to keep a picture of the Windows window from test-windows.
+WINDOWS_SCREENSHOT ?=
 
-.PHONY: all deps build run demo test test-normal test-sanitize fuzz bench clean
+.PHONY: all deps deps-windows build run demo test test-normal test-sanitize fuzz bench \
+        windows test-windows clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+deps-windows:
+	@scripts/install-deps windows
+
 build: deps
-	$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
+	$(CMAKE) --preset default
+	$(CMAKE) --build --preset default -j $(JOBS)
 
 # Opens the window; port 162 needs root or CAP_NET_BIND_SERVICE (see README).
-run: build
+# Only the program is built, and only where there is a display to open it on.
+run:
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 	  echo "No display to open the window on: use 'make demo' to see it run under a virtual display."; \
 	  exit 1; \
 	fi
-	$(BUILD_DIR)/src/kerrowan
+	@scripts/install-deps
+	$(CMAKE) --preset default
+	$(CMAKE) --build --preset default -j $(JOBS) --target kerrowan
+	build/src/kerrowan
 
 # The whole path as a person sees it, on a virtual display, ending in docs/window.png.
 demo: build
-	scripts/demo $(BUILD_DIR)/src/kerrowan docs/window.png
+	scripts/demo build/src/kerrowan docs/window.png
 
 # The suite twice: as built for use, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer stopping at the first report.
 test: test-normal test-sanitize
 
 test-normal: build
-	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(CTEST) --preset default -j $(JOBS)
 
 test-sanitize: deps
-	$(CMAKE) -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKERROWAN_SANITIZE=ON
-	$(CMAKE) --build $(SANITIZE_DIR) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(CTEST) --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	$(CMAKE) --preset sanitize
+	$(CMAKE) --build --preset sanitize -j $(JOBS)
+	$(CTEST) --preset sanitize -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS each, built with clang, libFuzzer, ASan and UBSan.
 fuzz: deps
-	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKERROWAN_FUZZ=ON -DKERROWAN_TESTS=OFF -DKERROWAN_UI=OFF
-	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS)
-	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+	$(CMAKE) --preset fuzz
+	$(CMAKE) --build --preset fuzz -j $(JOBS)
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 # Decoding and receiving speed beside their references, in a Release build;
 # the repetitions run interleaved and the table uses their medians.
 bench: deps
-	$(CMAKE) -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKERROWAN_BENCH=ON \
-	  -DKERROWAN_TESTS=OFF -DKERROWAN_UI=OFF
-	$(CMAKE) --build $(BENCH_DIR) -j $(JOBS)
-	$(BENCH_DIR)/bench/trap_bench --benchmark_repetitions=$(BENCH_REPS) --benchmark_enable_random_interleaving=true \
-	  --benchmark_report_aggregates_only=true --benchmark_out=$(BENCH_DIR)/bench.json --benchmark_out_format=json
-	bench/ratios $(BENCH_DIR)/bench.json
+	$(CMAKE) --preset bench
+	$(CMAKE) --build --preset bench -j $(JOBS)
+	build-bench/bench/trap_bench --benchmark_repetitions=$(BENCH_REPS) --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true --benchmark_out=build-bench/bench.json --benchmark_out_format=json
+	bench/ratios build-bench/bench.json
+
+# kerrowan.exe for 32-bit Windows (build-win32/src) and its 64-bit twin
+# (build-win64/src), static, cross-built with MinGW-w64.
+windows: deps-windows
+	$(CMAKE) --preset win32
+	$(CMAKE) --build --preset win32 -j $(JOBS) --target kerrowan
+	$(CMAKE) --preset win64
+	$(CMAKE) --build --preset win64 -j $(JOBS) --target kerrowan
+
+# The 32-bit program inspected; the 64-bit one's suites and window run under
+# Wine in a network namespace of their own; the core's suites built for
+# 32-bit Linux run under qemu-i386.
+test-windows: windows
+	$(CMAKE) --build --preset win32 -j $(JOBS)
+	$(CTEST) --preset win32
+	$(CMAKE) --build --preset win64 -j $(JOBS)
+	KERROWAN_SCREENSHOT=$(if $(WINDOWS_SCREENSHOT),$(abspath $(WINDOWS_SCREENSHOT))) \
+	  tests/windows/run-in-wine build-win64/wineprefix $(CTEST) --preset win64 -j $(JOBS)
+	$(CMAKE) --preset linux32
+	$(CMAKE) --build --preset linux32 -j $(JOBS)
+	$(CTEST) --preset linux32 -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf build build-sanitize build-fuzz build-bench build-win32 build-win64 build-linux32

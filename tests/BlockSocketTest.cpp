@@ -2,7 +2,6 @@
 // beside everything else.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 
 #include "net/BlockSocket.h"
@@ -47,7 +46,7 @@ TEST_F(BoundSocket, ASecondBindOnTheSamePortFails) {
     TUDPBlockSocket Other;
     Other.OpenSocket();
     Other.BindLocal("127.0.0.1", std::to_string(Socket.LocalPort()));
-    EXPECT_EQ(Other.ErrorCode(), EADDRINUSE);
+    EXPECT_EQ(Other.ErrorCode(), TUDPBlockSocket::ErrAddressInUse);
     EXPECT_EQ(Other.LocalPort(), 0);
 }
 
@@ -74,8 +73,18 @@ TEST(BlockSocket, UnopenedSocketFailsAtOnce) {
 }
 
 TEST(BlockSocket, ErrorTextNamesTheReason) {
-    EXPECT_EQ(SocketErrorText(EACCES), "Permission denied");
-    EXPECT_EQ(SocketErrorText(EADDRINUSE), "Address already in use");
+#ifdef _WIN32
+    // Windows' own words in the user's language, on one line, rather than
+    // the bare number; a number Windows has no words for stays a number.
+    const std::string InUse = SocketErrorText(TUDPBlockSocket::ErrAddressInUse);
+    ASSERT_FALSE(InUse.empty());
+    EXPECT_EQ(InUse.find("10048"), std::string::npos) << InUse;
+    EXPECT_EQ(InUse.find_first_of("\r\n"), std::string::npos) << InUse;
+    EXPECT_EQ(SocketErrorText(123456789), "Socket error 123456789");
+#else
+    EXPECT_EQ(SocketErrorText(TUDPBlockSocket::ErrAccessDenied), "Permission denied");
+    EXPECT_EQ(SocketErrorText(TUDPBlockSocket::ErrAddressInUse), "Address already in use");
+#endif
     EXPECT_EQ(SocketErrorText(TUDPBlockSocket::ErrAddressNotFound), "Address not found");
 }
 
@@ -104,7 +113,7 @@ TEST(TrapReceiver, BindFailureEndsTheWaitAtOnce) {
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Receiver.WaitForTrap(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2)) << "it waited";
-    EXPECT_EQ(Receiver.BindError, EADDRINUSE);
+    EXPECT_EQ(Receiver.BindError, TUDPBlockSocket::ErrAddressInUse);
 }
 
 }  // namespace

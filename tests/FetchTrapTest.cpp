@@ -3,7 +3,6 @@
 // test depends on when the port is bound.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 
 #include "snmp/SNMPTrap.h"
@@ -129,7 +128,7 @@ TEST(FetchTrap, HeldPortFailsAtOnceWithTheReason) {
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Out.Fetch(), 0);
     EXPECT_LT(Since(Start), 2000ms) << "it waited although the port was not bound";
-    EXPECT_EQ(Out.BindError, EADDRINUSE);
+    EXPECT_EQ(Out.BindError, TUDPBlockSocket::ErrAddressInUse);
     Out.ExpectUntouched();
 }
 

@@ -5,8 +5,6 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
 
 #include "base/StringList.h"
 #include "net/BlockSocket.h"
@@ -145,7 +143,7 @@ private slots:
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
         QVERIFY2(Timer.elapsed() < 2000, "it waited although the port was not bound");
         QCOMPARE(Lines(Form), QStringList({"Nothing...", QStringLiteral("Cannot listen on UDP port 162: ") +
-                                                             QString::fromUtf8(std::strerror(EADDRINUSE))}));
+                                                             QString::fromStdString(SocketErrorText(TUDPBlockSocket::ErrAddressInUse))}));
     }
 
     void altRStartsAnAttempt() {

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "net/BlockSocket.h"
@@ -20,11 +19,6 @@ using test::TrapFields;
 
 // The largest UDP payload over IPv4.
 constexpr size_t LargestDatagram = 65507;
-
-size_t OpenDescriptors() {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                             std::filesystem::directory_iterator()));
-}
 
 TEST(SocketAbuse, LargestDatagramIsReceivedWholeAndDecoded) {
     TrapFields Fields;
@@ -88,7 +82,7 @@ TEST(SocketAbuse, BurstDuringOneWaitYieldsTheFirstAndLeavesNothing) {
 }
 
 TEST(SocketAbuse, ThousandAttemptsLeakNoDescriptor) {
-    const size_t Before = OpenDescriptors();
+    const size_t Before = test::OpenHandleCount();
     for (int Attempt = 0; Attempt < 1000; ++Attempt) {
         TTrapSNMP Receiver;
         Receiver.Message.Port = "0";
@@ -96,7 +90,7 @@ TEST(SocketAbuse, ThousandAttemptsLeakNoDescriptor) {
         ASSERT_EQ(Receiver.WaitForTrap(), 0);
         ASSERT_EQ(Receiver.Socket.ErrorCode(), TUDPBlockSocket::ErrTimedOut);
     }
-    EXPECT_EQ(OpenDescriptors(), Before);
+    EXPECT_EQ(test::OpenHandleCount(), Before);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The lines an attempt shows, and how received bytes are made readable.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 
+#include "net/BlockSocket.h"
 #include "ui/TrapLines.h"
 
 namespace kerrowan {
@@ -62,11 +62,9 @@ TEST(TrapLines, TrapWithoutBindingsKeepsTheLabelsAlone) {
 TEST(TrapLines, NothingAndTheReasonWhenThePortWasNotBound) {
     TTrapAttempt Attempt;
     EXPECT_EQ(TrapLines(Attempt), std::vector<std::string>{"Nothing..."});
-    Attempt.BindError = EACCES;
-    EXPECT_EQ(TrapLines(Attempt),
-              (std::vector<std::string>{"Nothing...", "Cannot listen on UDP port 162: Permission denied"}));
-    Attempt.BindError = EADDRINUSE;
-    EXPECT_EQ(TrapLines(Attempt)[1], "Cannot listen on UDP port 162: Address already in use");
+    Attempt.BindError = TUDPBlockSocket::ErrAccessDenied;
+    EXPECT_EQ(TrapLines(Attempt), (std::vector<std::string>{"Nothing...", "Cannot listen on UDP port 162: " +
+                                                                              SocketErrorText(Attempt.BindError)}));
 }
 
 TEST(TrapLines, EveryReceivedTextIsShownReadably) {

@@ -1,6 +1,5 @@
 #include "net/BlockSocket.h"
 
-#include <cstring>
 #include <memory>
 
 namespace kerrowan {
@@ -77,11 +76,8 @@ std::string SocketErrorText(int32_t Code) {
         case TUDPBlockSocket::ErrAddressNotFound: return "Address not found";
         default: break;
     }
-#ifdef _WIN32
-    return "Socket error " + std::to_string(Code);
-#else
-    return std::strerror(Code);
-#endif
+    const std::string Words = platform::SystemErrorText(Code);
+    return Words.empty() ? "Socket error " + std::to_string(Code) : Words;
 }
 
 }  // namespace kerrowan

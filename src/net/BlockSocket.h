@@ -18,6 +18,10 @@ public:
     static constexpr int32_t ErrEmptyDatagram = 10054;
     // A local address or port that names nothing (Winsock's host-not-found).
     static constexpr int32_t ErrAddressNotFound = 11001;
+    // The system's codes for a port another socket holds, and for a port
+    // this program may not bind.
+    static constexpr int32_t ErrAddressInUse = platform::AddressInUse;
+    static constexpr int32_t ErrAccessDenied = platform::AccessDenied;
 
     TUDPBlockSocket();
     ~TUDPBlockSocket();

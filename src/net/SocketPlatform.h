@@ -4,12 +4,17 @@
 
 #include <cstdint>
 
+#include <string>
+
 #ifdef _WIN32
+// winsock2.h must come before windows.h, which would pull in Winsock 1.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
 #else
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,6 +28,8 @@ namespace kerrowan::platform {
 using SocketHandle = SOCKET;
 using SocketLength = int;
 inline constexpr SocketHandle InvalidSocket = INVALID_SOCKET;
+inline constexpr int32_t AddressInUse = WSAEADDRINUSE;
+inline constexpr int32_t AccessDenied = WSAEACCES;
 
 // Winsock is started once per process, by the first socket object, and
 // released when the process ends.
@@ -38,6 +45,31 @@ inline void StartSockets() {
 }
 
 inline int32_t LastError() { return WSAGetLastError(); }
+
+// Windows' own words for a Winsock or system error code, in the user's
+// language. Where Windows has none (Wine has no words for Winsock's codes),
+// the two that binding the trap port meets still get words of their own;
+// any other code gets none.
+inline std::string SystemErrorText(int32_t Code) {
+    wchar_t* Words = nullptr;
+    const DWORD Length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(Code), 0, reinterpret_cast<wchar_t*>(&Words), 0, nullptr);
+    std::string Text;
+    if (Length != 0) {
+        const int Size = WideCharToMultiByte(CP_UTF8, 0, Words, static_cast<int>(Length), nullptr, 0, nullptr, nullptr);
+        Text.resize(static_cast<size_t>(Size));
+        WideCharToMultiByte(CP_UTF8, 0, Words, static_cast<int>(Length), Text.data(), Size, nullptr, nullptr);
+    }
+    LocalFree(Words);
+    // Windows ends its messages with a full stop and a line break.
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' ' || Text.back() == '.'))
+        Text.pop_back();
+    if (!Text.empty()) return Text;
+    if (Code == WSAEADDRINUSE) return "Address already in use";
+    if (Code == WSAEACCES) return "Permission denied";
+    return {};
+}
 inline void Close(SocketHandle Handle) { closesocket(Handle); }
 
 inline SocketHandle CreateUdpSocket() {
@@ -62,9 +94,12 @@ inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size) { return rec
 using SocketHandle = int;
 using SocketLength = socklen_t;
 inline constexpr SocketHandle InvalidSocket = -1;
+inline constexpr int32_t AddressInUse = EADDRINUSE;
+inline constexpr int32_t AccessDenied = EACCES;
 
 inline void StartSockets() {}
 inline int32_t LastError() { return errno; }
+inline std::string SystemErrorText(int32_t Code) { return std::strerror(Code); }
 inline void Close(SocketHandle Handle) { ::close(Handle); }
 
 inline SocketHandle CreateUdpSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP); }

@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "snmp/SNMPTrap.h"
 #include "ui/TrapLines.h"
 
 namespace kerrowan {
@@ -81,11 +80,7 @@ void TForm1::showEvent(QShowEvent* Event) {
 void TForm1::Button1Click() {
     if (Receiving) return;
     const BusyState Busy(Button1, Receiving);
-    TTrapAttempt Attempt;
-    Attempt.Result = FetchTrap(Attempt.Dest, Attempt.Source, Attempt.Enterprise, Attempt.Community,
-                               Attempt.Generic, Attempt.Specific, Attempt.Seconds, Attempt.Names,
-                               Attempt.Values, &Attempt.BindError);
-    for (const std::string& Line : TrapLines(Attempt)) Memo1->appendPlainText(QString::fromStdString(Line));
+    for (const std::string& Line : TrapLines(FetchAttempt())) Memo1->appendPlainText(QString::fromStdString(Line));
 }
 
 }  // namespace kerrowan

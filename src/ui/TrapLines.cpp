@@ -78,6 +78,14 @@ std::string ShowBytes(const std::string& Bytes) {
     return Shown;
 }
 
+TTrapAttempt FetchAttempt() {
+    TTrapAttempt Attempt;
+    Attempt.Result = FetchTrap(Attempt.Dest, Attempt.Source, Attempt.Enterprise, Attempt.Community,
+                               Attempt.Generic, Attempt.Specific, Attempt.Seconds, Attempt.Names,
+                               Attempt.Values, &Attempt.BindError);
+    return Attempt;
+}
+
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
     if (Attempt.Result == 0) {
         std::vector<std::string> Lines{"Nothing..."};

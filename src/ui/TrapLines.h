@@ -25,6 +25,10 @@ struct TTrapAttempt {
     int32_t BindError = 0;
 };
 
+// One attempt through FetchTrap, with an empty destination and fresh lists:
+// what every window's button does.
+TTrapAttempt FetchAttempt();
+
 // The nine lines of a received trap, or "Nothing..." (and, when the port
 // could not be bound, a line with the reason).
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt);

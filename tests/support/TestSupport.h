@@ -52,6 +52,9 @@ void SendUdp(uint16_t Port, const std::string& Payload);
 // from /proc/net/udp so that asking takes nothing away from the socket.
 bool UdpPortInUse(uint16_t Port);
 
+// How many descriptors or handles this process holds open.
+size_t OpenHandleCount();
+
 // Runs snmptrap with Args (everything after the program name), with a
 // private persistent directory and no MIB loading; returns its exit status.
 int RunSnmpTrap(const std::vector<std::string>& Args);

@@ -1,0 +1,48 @@
+// The program's one window on the Windows API itself: a text area that
+// collects what each attempt received, and the "&Receive" button that makes
+// an attempt. The same lines as the Qt window, from TrapLines.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kerrowan {
+
+class TForm1 {
+public:
+    explicit TForm1(HINSTANCE Instance);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    void Show(int ShowCommand);
+    // Runs the message loop until the window is closed; returns the exit code.
+    int Run();
+
+    HWND Handle = nullptr;
+    HWND Memo1 = nullptr;
+    HWND Button1 = nullptr;
+
+    // One attempt: waits up to 5 s on the window's thread for a trap and
+    // appends its lines, or "Nothing...".
+    void Button1Click();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    LRESULT OnMessage(UINT Message, WPARAM WParam, LPARAM LParam);
+    void CreateControls();
+    void AppendLines(const std::vector<std::string>& Lines);
+
+    HFONT Font = nullptr;
+    HWND LastFocus = nullptr;
+    bool Receiving = false;
+};
+
+// Shows the message of an exception that reached the message loop; the
+// program then goes on.
+void ShowError(HWND Owner, const std::string& Message);
+
+}  // namespace kerrowan

@@ -1,0 +1,79 @@
+// The parts of the test helpers that speak to Linux itself: the kernel's
+// socket table and starting snmptrap.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+namespace kerrowan::test {
+
+size_t OpenHandleCount() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+bool UdpPortInUse(uint16_t Port) {
+    std::ifstream Table("/proc/net/udp");
+    std::string Line;
+    std::getline(Table, Line);  // the column names
+    while (std::getline(Table, Line)) {
+        // "  sl: local_address:port remote ..." with the port in hex.
+        const size_t Colon = Line.find(':', Line.find(':') + 1);
+        if (Colon != std::string::npos && std::stoul(Line.substr(Colon + 1, 4), nullptr, 16) == Port) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// snmptrap keeps state under SNMP_PERSISTENT_DIR (/var/lib/snmp by default)
+// and loads MIBs it will not need for numeric OIDs; point both elsewhere.
+void PrepareSnmpEnvironment() {
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        char Template[] = "/tmp/kerrowan-snmp-XXXXXX";
+        const char* Dir = mkdtemp(Template);
+        if (Dir == nullptr) throw std::runtime_error("cannot make a directory for snmptrap");
+        setenv("SNMP_PERSISTENT_DIR", Dir, 1);
+        setenv("SNMPCONFPATH", Dir, 1);
+        setenv("MIBS", "", 1);
+        setenv("MIBDIRS", Dir, 1);
+    });
+}
+
+}  // namespace
+
+int RunSnmpTrap(const std::vector<std::string>& Args) {
+    PrepareSnmpEnvironment();
+    std::vector<char*> Argv;
+    std::string Program = "snmptrap";
+    Argv.push_back(Program.data());
+    std::vector<std::string> Copies(Args);
+    for (std::string& Arg : Copies) Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t Child = 0;
+    const int Failed = posix_spawnp(&Child, "snmptrap", &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Failed != 0) return -1;
+    int Status = 0;
+    while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+}  // namespace kerrowan::test
