@@ -121,9 +121,8 @@ TEST(FetchTrap, FirstOfTwoTrapsWins) {
     EXPECT_EQ(Out.Names.Count(), 0) << "a trap without bindings empties the lists";
 }
 
-TEST(FetchTrap, HeldPortFailsAtOnceWithTheReason) {
-    TUDPBlockSocket Holder;
-    test::OpenAndBind(Holder, "0.0.0.0", "162");
+TEST(FetchTrap, PortHeldByAnotherProgramFailsAtOnceWithTheReason) {
+    const test::PortHolder Holder(TrapPort);
     Outputs Out;
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Out.Fetch(), 0);

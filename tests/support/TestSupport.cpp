@@ -113,6 +113,38 @@ void SendUdp(uint16_t Port, const std::string& Payload) {
     platform::Close(Handle);
 }
 
+void RunSnmpTrap(const std::vector<std::string>& Args) {
+    PrepareSnmpEnvironment();
+    ChildProgram("snmptrap", Args).Wait();
+}
+
+namespace {
+
+// Waits up to 5 s for Port to be taken or given up.
+bool AwaitPortInUse(uint16_t Port, bool InUse) {
+    for (int Tick = 0; Tick < 500; ++Tick) {
+        if (UdpPortInUse(Port) == InUse) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+PortHolder::PortHolder(uint16_t Port)
+    : Port(Port),
+      Holder("python3", {"-c", "import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(('0.0.0.0', " +
+                                   std::to_string(Port) + ")); s.settimeout(60); s.recv(1)"}) {
+    if (!AwaitPortInUse(Port, true)) throw std::runtime_error("python3 did not take the port");
+}
+
+PortHolder::~PortHolder() {
+    // Any datagram to the port ends the holder.
+    SendUdp(Port, "stop");
+    Holder.Wait();
+    AwaitPortInUse(Port, false);
+}
+
 RepeatingSender::RepeatingSender(std::function<void()> Send)
     : Worker([this, Send = std::move(Send)] {
           while (!Stopping.load()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,9 +56,44 @@ bool UdpPortInUse(uint16_t Port);
 // How many descriptors or handles this process holds open.
 size_t OpenHandleCount();
 
+// A Linux program (snmptrap, python3) started from the test, its standard
+// output discarded. Under Wine it is started through Wine, which runs Linux
+// programs as readily as Windows ones.
+class ChildProgram {
+public:
+    ChildProgram(const std::string& Program, const std::vector<std::string>& Args);
+    ~ChildProgram();
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+    // Returns once it has ended.
+    void Wait();
+
+private:
+    intptr_t Process = -1;  // what tells its end: its id, or its output
+
+};
+
+// Points snmptrap's state and MIB directories at a place of the test's own.
+void PrepareSnmpEnvironment();
+
 // Runs snmptrap with Args (everything after the program name), with a
-// private persistent directory and no MIB loading; returns its exit status.
-int RunSnmpTrap(const std::vector<std::string>& Args);
+// private persistent directory and no MIB loading, and waits for it.
+void RunSnmpTrap(const std::vector<std::string>& Args);
+
+// Another program (python3) holding UDP Port on all local addresses from
+// construction, which returns once it is bound, until destruction (or a
+// datagram to the port).
+class PortHolder {
+public:
+    explicit PortHolder(uint16_t Port);
+    ~PortHolder();
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+private:
+    uint16_t Port;
+    ChildProgram Holder;
+};
 
 // Calls Send at once and then every 100 ms on its own thread until Stop()
 // or destruction, so a receiver that starts listening late still gets one.

@@ -36,8 +36,6 @@ bool UdpPortInUse(uint16_t Port) {
     return false;
 }
 
-namespace {
-
 // snmptrap keeps state under SNMP_PERSISTENT_DIR (/var/lib/snmp by default)
 // and loads MIBs it will not need for numeric OIDs; point both elsewhere.
 void PrepareSnmpEnvironment() {
@@ -53,27 +51,28 @@ void PrepareSnmpEnvironment() {
     });
 }
 
-}  // namespace
-
-int RunSnmpTrap(const std::vector<std::string>& Args) {
-    PrepareSnmpEnvironment();
+ChildProgram::ChildProgram(const std::string& Program, const std::vector<std::string>& Args) {
+    std::vector<std::string> Copies{Program};
+    Copies.insert(Copies.end(), Args.begin(), Args.end());
     std::vector<char*> Argv;
-    std::string Program = "snmptrap";
-    Argv.push_back(Program.data());
-    std::vector<std::string> Copies(Args);
     for (std::string& Arg : Copies) Argv.push_back(Arg.data());
     Argv.push_back(nullptr);
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t Child = 0;
-    const int Failed = posix_spawnp(&Child, "snmptrap", &Actions, nullptr, Argv.data(), environ);
+    const int Failed = posix_spawnp(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
-    if (Failed != 0) return -1;
-    int Status = 0;
-    while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+    if (Failed == 0) Process = Child;
+}
+
+ChildProgram::~ChildProgram() { Wait(); }
+
+void ChildProgram::Wait() {
+    if (Process < 0) return;
+    while (waitpid(static_cast<pid_t>(Process), nullptr, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    Process = -1;
 }
 
 }  // namespace kerrowan::test

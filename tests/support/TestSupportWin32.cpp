@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -50,21 +49,49 @@ std::wstring Quoted(const std::string& Arg) {
 
 }  // namespace
 
-int RunSnmpTrap(const std::vector<std::string>& Args) {
-    const char* Program = std::getenv("KERROWAN_SNMPTRAP");
-    std::wstring Line = Quoted(Program != nullptr ? Program : "snmptrap");
+// Wine passes the environment on to the Linux programs it starts, and
+// tests/windows/run-in-wine has set snmptrap's there already.
+void PrepareSnmpEnvironment() {}
+
+// The Linux programs the tests start come from Debian's packages; Wine
+// does not search Linux's PATH, so they are named in full. Wine gives no
+// waitable handle for a Linux process, so its end is seen as the end of its
+// standard output, a pipe that it alone holds open.
+ChildProgram::ChildProgram(const std::string& Program, const std::vector<std::string>& Args) {
+    std::wstring Line = Quoted("/usr/bin/" + Program);
     for (const std::string& Arg : Args) Line += L" " + Quoted(Arg);
+    SECURITY_ATTRIBUTES Inheritable{sizeof Inheritable, nullptr, TRUE};
+    HANDLE Read = nullptr, ChildOutput = nullptr;
+    if (!CreatePipe(&Read, &ChildOutput, &Inheritable, 0)) return;
+    SetHandleInformation(Read, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
-    PROCESS_INFORMATION Process{};
-    if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process))
-        return -1;
-    WaitForSingleObject(Process.hProcess, INFINITE);
-    DWORD Status = 0;
-    GetExitCodeProcess(Process.hProcess, &Status);
-    CloseHandle(Process.hThread);
-    CloseHandle(Process.hProcess);
-    return static_cast<int>(Status);
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdOutput = ChildOutput;
+    Startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION Started{};
+    const BOOL Ok = CreateProcessW(nullptr, Line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Startup, &Started);
+    CloseHandle(ChildOutput);
+    if (!Ok) {
+        CloseHandle(Read);
+        return;
+    }
+    CloseHandle(Started.hThread);
+    CloseHandle(Started.hProcess);
+    Process = reinterpret_cast<intptr_t>(Read);
+}
+
+ChildProgram::~ChildProgram() { Wait(); }
+
+void ChildProgram::Wait() {
+    if (Process == -1) return;
+    const HANDLE Output = reinterpret_cast<HANDLE>(Process);
+    char Discarded[512];
+    DWORD Count = 0;
+    while (ReadFile(Output, Discarded, sizeof Discarded, &Count, nullptr)) {
+    }
+    CloseHandle(Output);
+    Process = -1;
 }
 
 }  // namespace kerrowan::test
