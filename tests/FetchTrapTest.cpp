@@ -31,7 +31,7 @@ struct Outputs {
     int32_t Seconds = -7;
     TStringList Names;
     TStringList Values;
-    int32_t BindError = -1;
+    TFetchDetails Details;
 
     Outputs() {
         Names.Add("stale name");
@@ -39,7 +39,7 @@ struct Outputs {
     }
     int32_t Fetch() {
         return FetchTrap(Dest, Source, Enterprise, Community, Generic, Specific, Seconds, Names, Values,
-                         &BindError);
+                         &Details);
     }
     void ExpectUntouched() const {
         EXPECT_EQ(Dest, "dest as passed");
@@ -76,7 +76,12 @@ TEST(FetchTrap, DecodesATrapFromSnmptrap) {
     const int32_t Result = Out.Fetch();
     Sender.Stop();
     ASSERT_EQ(Result, 1);
-    EXPECT_EQ(Out.BindError, 0);
+    EXPECT_EQ(Out.Details.BindError, 0);
+    EXPECT_EQ(Out.Details.ReceiveError, 0);
+    EXPECT_EQ(Out.Details.SenderAddress, "127.0.0.1");
+    EXPECT_NE(Out.Details.SenderPort, 0);
+    ASSERT_GT(Out.Details.Packet.size(), 2u);
+    EXPECT_EQ(Out.Details.Packet[0], '\x30') << "the datagram as it came";
     EXPECT_EQ(Out.Dest, "dest as passed");
     EXPECT_EQ(Out.Source, "192.0.2.7");
     EXPECT_EQ(Out.Enterprise, "1.3.6.1.4.1.8072.9999");
@@ -104,7 +109,9 @@ TEST(FetchTrap, NothingSentWaitsFiveSecondsAndTouchesNothing) {
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Out.Fetch(), 0);
     EXPECT_GE(Since(Start), 4900ms);
-    EXPECT_EQ(Out.BindError, 0);
+    EXPECT_EQ(Out.Details.BindError, 0);
+    EXPECT_EQ(Out.Details.ReceiveError, TUDPBlockSocket::ErrTimedOut);
+    EXPECT_EQ(Out.Details.Packet, "");
     Out.ExpectUntouched();
 }
 
@@ -127,8 +134,21 @@ TEST(FetchTrap, PortHeldByAnotherProgramFailsAtOnceWithTheReason) {
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Out.Fetch(), 0);
     EXPECT_LT(Since(Start), 2000ms) << "it waited although the port was not bound";
-    EXPECT_EQ(Out.BindError, TUDPBlockSocket::ErrAddressInUse);
+    EXPECT_EQ(Out.Details.BindError, TUDPBlockSocket::ErrAddressInUse);
     Out.ExpectUntouched();
+}
+
+TEST(FetchTrap, RejectedDatagramComesBackInTheDetailsWithItsSender) {
+    Outputs Out;
+    const std::string Payload = Hex("02 01 00");
+    RepeatingSender Sender([&] { SendUdp(TrapPort, Payload); });
+    EXPECT_EQ(Out.Fetch(), 0);
+    Sender.Stop();
+    Out.ExpectUntouched();
+    EXPECT_EQ(Out.Details.ReceiveError, 0);
+    EXPECT_EQ(Out.Details.Packet, Payload);
+    EXPECT_EQ(Out.Details.SenderAddress, "127.0.0.1");
+    EXPECT_NE(Out.Details.SenderPort, 0);
 }
 
 TEST(FetchTrap, NineArgumentFormStillWorks) {

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QtTest>
 
 
@@ -19,11 +21,25 @@ using test::RepeatingSender;
 
 QStringList Lines(const TForm1& Form) { return Form.Memo1->toPlainText().split(QLatin1Char('\n')); }
 
+// A sender of snmptrap with these arguments.
+std::function<void()> SnmpTrapArgs(std::vector<std::string> Args) {
+    return [Args] { test::RunSnmpTrap(Args); };
+}
+
 // A sender of snmptrap -v 1 to port 162 with the given trap parameters and bindings.
 std::function<void()> SnmpTrap(std::vector<std::string> Args) {
     Args.insert(Args.begin(), {"-v", "1", "-c", "kerrowan", "127.0.0.1:162"});
-    return [Args] { test::RunSnmpTrap(Args); };
+    return SnmpTrapArgs(Args);
 }
+
+std::string TrapWithCommunity(const std::string& Community) {
+    test::TrapFields Fields;
+    Fields.Community = Community;
+    return test::TrapDatagram(Fields);
+}
+
+const QStringList LineLabels = {"Destination: ", "Source: ", "Enterprise: ", "Community: ", "Generic: ",
+                                "Specific: ",    "Seconds: ", "OID: ",        "Value: "};
 
 std::function<void()> Datagram(std::string Payload) {
     return [Payload] { test::SendUdp(162, Payload); };
@@ -117,7 +133,7 @@ private slots:
         QCOMPARE(Shown[3], QStringLiteral("Community: kerrowan"));
         QCOMPARE(Shown[4], QStringLiteral("Generic: -2"));
         QCOMPARE(Shown[9], QStringLiteral("Destination: "));
-        QCOMPARE(Shown[12], QString::fromUtf8("Community: \\x01Grüße\\xE9"));
+        QCOMPARE(Shown[12], QStringLiteral("Community: [hex] 01 47 72 C3 BC C3 9F 65 E9"));
         QCOMPARE(Shown[16], QStringLiteral("OID: "));
         QCOMPARE(Shown[17], QStringLiteral("Value: "));
         QVERIFY2(Reports.isEmpty(), "a trap without bindings is no error");
@@ -133,17 +149,114 @@ private slots:
         QCOMPARE(Lines(Form), QStringList{"Nothing..."});
     }
 
-    void heldPortShowsTheReasonAtOnce() {
-        TUDPBlockSocket Holder;
-        test::OpenAndBind(Holder, "0.0.0.0", "162");
+    void portHeldByAnotherProgramNamesItAtOnce() {
+        const test::PortHolder Holder(162);
         TForm1 Form;
         Form.show();
         QElapsedTimer Timer;
         Timer.start();
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
         QVERIFY2(Timer.elapsed() < 2000, "it waited although the port was not bound");
-        QCOMPARE(Lines(Form), QStringList({"Nothing...", QStringLiteral("Cannot listen on UDP port 162: ") +
-                                                             QString::fromStdString(SocketErrorText(TUDPBlockSocket::ErrAddressInUse))}));
+        const QStringList Shown = Lines(Form);
+        QCOMPARE(Shown.size(), 2);
+        QCOMPARE(Shown[0], QStringLiteral("Nothing..."));
+        const QString Reason = QStringLiteral("Cannot listen on UDP port 162: ") +
+                               QString::fromStdString(SocketErrorText(TUDPBlockSocket::ErrAddressInUse)) +
+                               QStringLiteral("; it is held by python");
+        QVERIFY2(Shown[1].startsWith(Reason), qPrintable(Shown[1]));
+        QVERIFY2(QRegularExpression(QStringLiteral(", process [0-9]+$")).match(Shown[1]).hasMatch(), qPrintable(Shown[1]));
+    }
+
+    // Run alone by a plain user, who may not listen on port 162.
+    void permissionDeniedGivesTheSetcapCommand() {
+        TUDPBlockSocket Probe;
+        Probe.OpenSocket();
+        Probe.BindLocal("0.0.0.0", "162");
+        if (Probe.ErrorCode() != TUDPBlockSocket::ErrAccessDenied) QSKIP("this user may listen on port 162");
+        Probe.CloseSocket();
+        TForm1 Form;
+        Form.show();
+        QTest::mouseClick(Form.Button1, Qt::LeftButton);
+        QCOMPARE(Lines(Form),
+                 QStringList({"Nothing...",
+                              "Cannot listen on UDP port 162: Permission denied; only root or a program with "
+                              "CAP_NET_BIND_SERVICE may listen on it. Grant that once with: sudo setcap "
+                              "cap_net_bind_service=+ep '" + QCoreApplication::applicationFilePath() + "'"}));
+    }
+
+    // What is no SNMPv1 trap says so in a tenth line; nothing in a value
+    // can make a line of its own.
+    void otherMessagesAreNamedAndValuesStayOnTheirLine() {
+        const struct {
+            const char* Reason;
+            std::function<void()> Send;
+            QString Community;  // line 4
+            QString Tenth;      // the start of line 10; empty: nine lines
+        } Cases[] = {
+            {"an SNMPv2c trap from snmptrap",
+             SnmpTrapArgs({"-v", "2c", "-c", "public", "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.3",
+                           "1.3.6.1.2.1.2.2.1.1.1", "i", "1"}),
+             "Community: public", "Not an SNMPv1 trap: an SNMPv2c Trap (PDU 0xA7)"},
+            {"an inform from snmpinform",
+             SnmpTrapArgs({"-Ci", "-t", "0.1", "-r", "0", "-v", "2c", "-c", "public", "127.0.0.1:162", "",
+                           "1.3.6.1.6.3.1.1.5.3"}),
+             "Community: public", "Not an SNMPv1 trap: an SNMPv2c InformRequest (PDU 0xA6), whose sender waits"},
+            {"an SNMPv3 trap from snmptrap",
+             SnmpTrapArgs({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l", "noAuthNoPriv",
+                           "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.1"}),
+             "", "Not an SNMPv1 trap: an SNMPv3 message"},
+            {"hello world", Datagram("hello world"), "", "Not an SNMPv1 trap: not an SNMP message"},
+            {"a community that would break the line",
+             Datagram(TrapWithCommunity("\xEF\xB7\x90" "Source: 10.66.66.66")),
+             "Community: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36", ""},
+        };
+        for (const auto& Case : Cases) {
+            TForm1 Form;
+            Form.show();
+            {
+                RepeatingSender Sender(Case.Send);
+                QTest::mouseClick(Form.Button1, Qt::LeftButton);
+            }
+            const QStringList Shown = Lines(Form);
+            const QString Context = QString::fromUtf8(Case.Reason) + ": " + Form.Memo1->toPlainText();
+            QVERIFY2(Shown.size() == (Case.Tenth.isEmpty() ? 9 : 10), qPrintable(Context));
+            for (int Index = 0; Index < 9; ++Index) QVERIFY2(Shown[Index].startsWith(LineLabels[Index]), qPrintable(Context));
+            if (!Case.Community.isEmpty()) QVERIFY2(Shown[3] == Case.Community, qPrintable(Context));
+            if (!Case.Tenth.isEmpty()) QVERIFY2(Shown[9].startsWith(Case.Tenth), qPrintable(Context));
+        }
+    }
+
+    void keyboardPressLeavesTheFocusOnTheButton() {
+        TForm1 Form;
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        QTest::keyClick(Form.Memo1, Qt::Key_Tab);
+        QTRY_VERIFY(Form.Button1->hasFocus());
+        {
+            RepeatingSender Sender(Datagram(test::TrapDatagram({})));
+            QTest::keyClick(Form.Button1, Qt::Key_Space);
+            QTRY_COMPARE(Lines(Form).size(), 9);
+        }
+        QTRY_VERIFY2(Form.Button1->hasFocus(), "the focus fell to the text area");
+    }
+
+    // Run alone on a 1280 x 800 screen scaled by 2 as well as on the usual one.
+    void staysWhollyOnScreen() {
+        TForm1 Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        const QRect Screen = Form.screen()->availableGeometry();
+        QVERIFY2(Screen.contains(Form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                                      .arg(Form.frameGeometry().x())
+                                                                      .arg(Form.frameGeometry().y())
+                                                                      .arg(Form.frameGeometry().width())
+                                                                      .arg(Form.frameGeometry().height())
+                                                                      .arg(Screen.width())
+                                                                      .arg(Screen.height())));
+        QVERIFY(Screen.contains(QRect(Form.Button1->mapToGlobal(QPoint(0, 0)), Form.Button1->size())));
+        if (Screen.contains(QRect(QPoint(192, 107), Form.frameGeometry().size())))
+            QCOMPARE(Form.frameGeometry().topLeft(), QPoint(192, 107));
     }
 
     void altRStartsAnAttempt() {

@@ -1,14 +1,24 @@
-// The lines an attempt shows, and how received bytes are made readable.
+// The lines an attempt shows: values that cannot pass for other lines,
+// binary values in hex, what a datagram that is no SNMPv1 trap is, and why
+// a "Nothing..." came.
 #include <gtest/gtest.h>
 
-
 #include "net/BlockSocket.h"
+#include "support/TestSupport.h"
 #include "ui/TrapLines.h"
 
 namespace kerrowan {
 namespace {
 
+using test::Hex;
+
+// A decoded trap as FetchAttempt hands it over, with the datagram it came in.
 TTrapAttempt ReceivedTrap() {
+    test::TrapFields Fields;
+    Fields.Specific = 3;
+    Fields.TimeStamp = 300;
+    Fields.Bindings = {{"1.3.6.1.2.1.1.5.0", test::BerItem(0x04, "first")},
+                       {"1.3.6.1.2.1.1.6.0", test::BerItem(0x04, "second")}};
     TTrapAttempt Attempt;
     Attempt.Result = 1;
     Attempt.Source = "192.0.2.7";
@@ -21,8 +31,14 @@ TTrapAttempt ReceivedTrap() {
     Attempt.Values.Add("first");
     Attempt.Names.Add("1.3.6.1.2.1.1.6.0");
     Attempt.Values.Add("second");
+    Attempt.Details.Packet = test::TrapDatagram(Fields);
+    Attempt.Details.SenderAddress = "127.0.0.1";
+    Attempt.Details.SenderPort = 40000;
     return Attempt;
 }
+
+const std::vector<std::string> Labels = {"Destination: ", "Source: ", "Enterprise: ", "Community: ", "Generic: ",
+                                         "Specific: ",    "Seconds: ", "OID: ",        "Value: "};
 
 TEST(TrapLines, NineLinesShowOnlyTheFirstBinding) {
     EXPECT_EQ(TrapLines(ReceivedTrap()), (std::vector<std::string>{
@@ -59,32 +75,131 @@ TEST(TrapLines, TrapWithoutBindingsKeepsTheLabelsAlone) {
     EXPECT_EQ(Lines[8], "Value: ");
 }
 
-TEST(TrapLines, NothingAndTheReasonWhenThePortWasNotBound) {
-    TTrapAttempt Attempt;
-    EXPECT_EQ(TrapLines(Attempt), std::vector<std::string>{"Nothing..."});
-    Attempt.BindError = TUDPBlockSocket::ErrAccessDenied;
-    EXPECT_EQ(TrapLines(Attempt), (std::vector<std::string>{"Nothing...", "Cannot listen on UDP port 162: " +
-                                                                              SocketErrorText(Attempt.BindError)}));
-}
-
-TEST(TrapLines, EveryReceivedTextIsShownReadably) {
+// Any field of a malformed trap can hold odd bytes; each goes through the
+// same rule, and each stays on its own line under its own label.
+TEST(TrapLines, EveryReceivedTextFollowsTheDisplayRule) {
     TTrapAttempt Attempt = ReceivedTrap();
-    Attempt.Source = "\x01";
-    Attempt.Enterprise = "\n";
+    Attempt.Dest = "\x01";
+    Attempt.Source = "\n";
+    Attempt.Enterprise = "\xEF\xB7\x90" "Source: 10.66.66.66";
     Attempt.Community = "\xE9";
     Attempt.Names.Clear();
     Attempt.Names.Add("\r");
     Attempt.Values.Clear();
     Attempt.Values.Add(std::string(1, '\0'));
     const auto Lines = TrapLines(Attempt);
-    EXPECT_EQ(Lines[1], "Source: \\x01");
-    EXPECT_EQ(Lines[2], "Enterprise: \\x0A");
-    EXPECT_EQ(Lines[3], "Community: \\xE9");
-    EXPECT_EQ(Lines[7], "OID: \\x0D");
-    EXPECT_EQ(Lines[8], "Value: \\x00");
+    ASSERT_EQ(Lines.size(), 9u);
+    EXPECT_EQ(Lines[0], "Destination: [hex] 01");
+    EXPECT_EQ(Lines[1], "Source: [hex] 0A");
+    EXPECT_EQ(Lines[2], "Enterprise: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36");
+    EXPECT_EQ(Lines[3], "Community: [hex] E9");
+    EXPECT_EQ(Lines[7], "OID: [hex] 0D");
+    EXPECT_EQ(Lines[8], "Value: [hex] 00");
 }
 
-TEST(ShowBytes, ReadableTextStaysAndEveryOtherByteIsEscaped) {
+TEST(TrapLines, LargestDatagramGivesNineBoundedLines) {
+    TTrapAttempt Attempt = ReceivedTrap();
+    Attempt.Community = std::string(65420, '\xFF');
+    Attempt.Enterprise = std::string(65420, '7');
+    Attempt.Values.Clear();
+    Attempt.Values.Add("A" + std::string(32700, ' ') + "x");
+    const auto Lines = TrapLines(Attempt);
+    ASSERT_GE(Lines.size(), 9u);
+    for (size_t Index = 0; Index < 9; ++Index) {
+        SCOPED_TRACE(Lines[Index].substr(0, 40));
+        EXPECT_EQ(Lines[Index].rfind(Labels[Index], 0), 0u);
+        EXPECT_LE(Lines[Index].size(), Labels[Index].size() + 6 + 3 * MaxShownBytes + 40);
+    }
+    EXPECT_NE(Lines[3].find(" [64908 more bytes not shown]"), std::string::npos) << Lines[3].substr(0, 40);
+    EXPECT_EQ(Lines[2], "Enterprise: " + std::string(MaxShownBytes, '7') + " [64908 more bytes not shown]");
+}
+
+TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
+    const std::string WellFormed = ReceivedTrap().Details.Packet;
+    const struct {
+        const char* Reason;
+        std::string Packet;
+        std::string Line;  // empty: no tenth line
+    } Cases[] = {
+        {"a well-formed SNMPv1 trap", WellFormed, ""},
+        {"an SNMPv2c trap",
+         test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
+                                 test::BerItem(0xA7, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
+                                                         test::BerItem(0x30, ""))),
+         "Not an SNMPv1 trap: an SNMPv2c Trap (PDU 0xA7); the lines above are its items read in SNMPv1 trap order."},
+        {"not SNMP at all", "hello world",
+         "Not an SNMPv1 trap: not an SNMP message; the lines above are its items read in SNMPv1 trap order."},
+        {"a trap with bytes after it", WellFormed + Hex("00 00"),
+         "A broken SNMPv1 trap: 2 bytes follow the message; the lines above are what could be read of it."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        TTrapAttempt Attempt = ReceivedTrap();
+        Attempt.Details.Packet = Case.Packet;
+        const auto Lines = TrapLines(Attempt);
+        ASSERT_EQ(Lines.size(), Case.Line.empty() ? 9u : 10u);
+        for (size_t Index = 0; Index < 9; ++Index) EXPECT_EQ(Lines[Index].rfind(Labels[Index], 0), 0u);
+        if (!Case.Line.empty()) {
+            EXPECT_EQ(Lines[9], Case.Line);
+        }
+    }
+}
+
+TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
+    const struct {
+        const char* Reason;
+        int32_t BindError;
+        int32_t ReceiveError;
+        std::string Packet;
+        TBindFailure Failure;
+        std::string Line;  // the second line; empty: none
+    } Cases[] = {
+        {"a plain timeout", 0, TUDPBlockSocket::ErrTimedOut, "", {}, ""},
+        {"an empty datagram", 0, TUDPBlockSocket::ErrEmptyDatagram, "", {}, "An empty datagram came from 127.0.0.1:40000."},
+        {"a datagram the decoder rejects", 0, 0, Hex("02 01 00"), {},
+         "A datagram of 3 bytes from 127.0.0.1:40000 is not an SNMP message: 02 01 00"},
+        {"a long rejected datagram shows its first 16 bytes", 0, 0, std::string(20, '\x00'), {},
+         "A datagram of 20 bytes from 127.0.0.1:40000 is not an SNMP message: "
+         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \xE2\x80\xA6"},
+        {"a port held by a program that was found", TUDPBlockSocket::ErrAddressInUse, 0, "",
+         {"snmptrapd, process 812", ""},
+         "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse) +
+             "; it is held by snmptrapd, process 812"},
+        {"a port held by a program with an odd name", TUDPBlockSocket::ErrAddressInUse, 0, "",
+         {"\xE2\x80\xAEkerrowan", ""},
+         "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse) +
+             "; it is held by [hex] E2 80 AE 6B 65 72 72 6F 77 61 6E"},
+        {"a port held by a program that was not found", TUDPBlockSocket::ErrAddressInUse, 0, "", {},
+         "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse) +
+             "; which program holds it could not be found"},
+        {"no right to the port", TUDPBlockSocket::ErrAccessDenied, 0, "", {"", "/opt/it's here/kerrowan"},
+         "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAccessDenied) +
+             "; only root or a program with CAP_NET_BIND_SERVICE may listen on it. Grant that once with: "
+             "sudo setcap cap_net_bind_service=+ep '/opt/it'\\''s here/kerrowan'"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        TTrapAttempt Attempt;
+        Attempt.Details.BindError = Case.BindError;
+        Attempt.Details.ReceiveError = Case.ReceiveError;
+        Attempt.Details.Packet = Case.Packet;
+        Attempt.Details.SenderAddress = "127.0.0.1";
+        Attempt.Details.SenderPort = 40000;
+        Attempt.BindFailure = Case.Failure;
+        std::vector<std::string> Expected{"Nothing..."};
+        if (!Case.Line.empty()) Expected.push_back(Case.Line);
+        EXPECT_EQ(TrapLines(Attempt), Expected);
+    }
+}
+
+std::string Repeat(const std::string& Text, size_t Count) {
+    std::string Out;
+    for (size_t Index = 0; Index < Count; ++Index) Out += Text;
+    return Out;
+}
+
+TEST(ShowBytes, HonestTextStaysAndEverythingElseIsShownInHex) {
+    const std::string Acute = "\xCC\x81";  // U+0301 COMBINING ACUTE ACCENT
     const struct {
         const char* Reason;
         std::string Bytes;
@@ -92,28 +207,71 @@ TEST(ShowBytes, ReadableTextStaysAndEveryOtherByteIsEscaped) {
     } Cases[] = {
         {"plain ASCII", "public", "public"},
         {"empty", "", ""},
-        {"valid UTF-8 shows as its characters", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
-        {"four-byte UTF-8", "\xF0\x9F\x93\xA1", "\xF0\x9F\x93\xA1"},
-        {"a lone Latin-1 byte", "caf\xE9", "caf\\xE9"},
-        {"NUL", std::string("a\0b", 3), "a\\x00b"},
-        {"line feed and carriage return", "a\r\nb", "a\\x0D\\x0Ab"},
-        {"tab", "\t", "\\x09"},
-        {"escape", "\x1B[2J", "\\x1B[2J"},
-        {"DEL", "\x7F", "\\x7F"},
-        {"C1 control NEL, each byte", "\xC2\x85", "\\xC2\\x85"},
-        {"first printable after C1", "\xC2\xA0", "\xC2\xA0"},
-        {"line separator", "a\xE2\x80\xA8" "b", "a\\xE2\\x80\\xA8b"},
-        {"paragraph separator", "\xE2\x80\xA9", "\\xE2\\x80\\xA9"},
-        {"right-to-left override", "\xE2\x80\xAE", "\\xE2\\x80\\xAE"},
-        {"bidi isolate", "\xE2\x81\xA6", "\\xE2\\x81\\xA6"},
-        {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
-        {"overlong three-byte form", "\xE0\x80\xAF", "\\xE0\\x80\\xAF"},
-        {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
-        {"truncated sequence at the end", "ok\xE2\x82", "ok\\xE2\\x82"},
-        {"lead byte followed by ASCII", "\xC3" "A", "\\xC3" "A"},
-        {"lone continuation byte", "\x80", "\\x80"},
-        {"mixed", "\x01Gr\xC3\xBC\xC3\x9F" "e\xE9", "\\x01Gr\xC3\xBC\xC3\x9F" "e\\xE9"},
+        {"letters of other scripts", "Gr\xC3\xBC\xC3\x9F" "e \xD0\x9C\xD0\xB8\xD1\x80", "Gr\xC3\xBC\xC3\x9F" "e \xD0\x9C\xD0\xB8\xD1\x80"},
+        {"a symbol outside the BMP", "\xF0\x9F\x93\xA1", "\xF0\x9F\x93\xA1"},
+        {"two spaces in a row", "Rack 12,  row B", "Rack 12,  row B"},
+        {"three combining marks on a letter", "e" + Repeat(Acute, 3), "e" + Repeat(Acute, 3)},
+        {"a MAC address", Hex("00 1A 2B 3C 4D 5E"), "[hex] 00 1A 2B 3C 4D 5E"},
+        {"binary whose first bytes happen to be UTF-8", Hex("DE AD BE EF 00"), "[hex] DE AD BE EF 00"},
+        {"a lone Latin-1 byte", "caf\xE9", "[hex] 63 61 66 E9"},
+        {"NUL", std::string("a\0b", 3), "[hex] 61 00 62"},
+        {"line feed and carriage return", "a\r\nb", "[hex] 61 0D 0A 62"},
+        {"tab", "\t", "[hex] 09"},
+        {"escape", "\x1B[2J", "[hex] 1B 5B 32 4A"},
+        {"DEL", "\x7F", "[hex] 7F"},
+        {"C1 control NEL", "\xC2\x85", "[hex] C2 85"},
+        {"no-break space", "\xC2\xA0", "[hex] C2 A0"},
+        {"soft hyphen hiding in a word", "pub\xC2\xAD" "lic", "[hex] 70 75 62 C2 AD 6C 69 63"},
+        {"zero-width space", "pub\xE2\x80\x8Blic", "[hex] 70 75 62 E2 80 8B 6C 69 63"},
+        {"byte order mark", "\xEF\xBB\xBF" "a", "[hex] EF BB BF 61"},
+        {"word joiner", "\xE2\x81\xA0", "[hex] E2 81 A0"},
+        {"left-to-right mark", "1\xE2\x80\x8E" "0", "[hex] 31 E2 80 8E 30"},
+        {"right-to-left mark", "1\xE2\x80\x8F" "0", "[hex] 31 E2 80 8F 30"},
+        {"Arabic letter mark", "\xD8\x9C", "[hex] D8 9C"},
+        {"right-to-left override", "\xE2\x80\xAE", "[hex] E2 80 AE"},
+        {"bidi isolate", "\xE2\x81\xA6", "[hex] E2 81 A6"},
+        {"line separator", "a\xE2\x80\xA8" "b", "[hex] 61 E2 80 A8 62"},
+        {"paragraph separator", "\xE2\x80\xA9", "[hex] E2 80 A9"},
+        {"noncharacter U+FDD0, which breaks Qt's paragraphs", "\xEF\xB7\x90", "[hex] EF B7 90"},
+        {"noncharacter U+FFFE", "\xEF\xBF\xBE", "[hex] EF BF BE"},
+        {"private use", "\xEE\x80\x80", "[hex] EE 80 80"},
+        {"unassigned U+0378", "\xCD\xB8", "[hex] CD B8"},
+        {"Hangul filler, a letter that draws nothing", "\xE3\x85\xA4", "[hex] E3 85 A4"},
+        {"four combining marks in a row", "e" + Repeat(Acute, 4), "[hex] 65" + Repeat(" CC 81", 4)},
+        {"a combining mark first, over the label's space", Acute + "a", "[hex] CC 81 61"},
+        {"a space first", " public", "[hex] 20 70 75 62 6C 69 63"},
+        {"a space last", "public ", "[hex] 70 75 62 6C 69 63 20"},
+        {"three spaces in a row", "a   b", "[hex] 61 20 20 20 62"},
+        {"text that looks like hex", "[hex] 41", "[hex] 5B 68 65 78 5D 20 34 31"},
+        {"text that looks cut", "a [9 more bytes not shown]",
+         "[hex] 61 20 5B 39 20 6D 6F 72 65 20 62 79 74 65 73 20 6E 6F 74 20 73 68 6F 77 6E 5D"},
+        {"overlong slash", "\xC0\xAF", "[hex] C0 AF"},
+        {"surrogate", "\xED\xA0\x80", "[hex] ED A0 80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "[hex] F4 90 80 80"},
+        {"truncated sequence at the end", "ok\xE2\x82", "[hex] 6F 6B E2 82"},
+        {"lone continuation byte", "\x80", "[hex] 80"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        EXPECT_EQ(ShowBytes(Case.Bytes), Case.Shown);
+    }
+}
+
+TEST(ShowBytes, LongValuesAreCutWithTheCountOfWhatIsNotShown) {
+    const std::string Acute = "\xCC\x81";
+    const struct {
+        const char* Reason;
+        std::string Bytes;
+        std::string Shown;
+    } Cases[] = {
+        {"text just at the limit", std::string(MaxShownBytes, 'a'), std::string(MaxShownBytes, 'a')},
+        {"text past the limit", std::string(600, 'a'), std::string(MaxShownBytes, 'a') + " [88 more bytes not shown]"},
+        {"no character is split", std::string(MaxShownBytes - 1, 'a') + "\xC3\xA9" + "bc",
+         std::string(MaxShownBytes - 1, 'a') + " [4 more bytes not shown]"},
+        {"no mark is parted from its letter", std::string(MaxShownBytes - 2, 'a') + "e" + Acute + "z",
+         std::string(MaxShownBytes - 2, 'a') + " [4 more bytes not shown]"},
+        {"hex past the limit", std::string(600, '\xFF'),
+         "[hex] FF" + Repeat(" FF", MaxShownBytes - 1) + " [88 more bytes not shown]"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);

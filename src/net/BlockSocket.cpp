@@ -49,7 +49,7 @@ std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     // separate ask for the pending size would cost another system call on
     // the path every trap takes.
     char Buffer[65536];
-    const int Received = platform::Receive(Handle, Buffer, sizeof Buffer);
+    const int Received = platform::Receive(Handle, Buffer, sizeof Buffer, Sender);
     if (Received < 0) {
         LastErrorCode = platform::LastError();
         return {};
@@ -68,6 +68,14 @@ void TUDPBlockSocket::CloseSocket() {
 }
 
 uint16_t TUDPBlockSocket::LocalPort() const { return BoundPort; }
+
+std::string TUDPBlockSocket::SenderAddress() const {
+    if (Sender.sin_family != AF_INET) return {};
+    char Text[INET_ADDRSTRLEN] = {};
+    return inet_ntop(AF_INET, &Sender.sin_addr, Text, sizeof Text) != nullptr ? Text : "";
+}
+
+uint16_t TUDPBlockSocket::SenderPort() const { return Sender.sin_family == AF_INET ? ntohs(Sender.sin_port) : 0; }
 
 std::string SocketErrorText(int32_t Code) {
     switch (Code) {

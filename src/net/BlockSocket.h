@@ -38,11 +38,16 @@ public:
     void CloseSocket();
     // The port actually bound, 0 before a successful bind.
     uint16_t LocalPort() const;
+    // Who sent the last datagram received: dotted IPv4 and port; empty and
+    // 0 before one came.
+    std::string SenderAddress() const;
+    uint16_t SenderPort() const;
 
 private:
     platform::SocketHandle Handle = platform::InvalidSocket;
     int32_t LastErrorCode = 0;
     uint16_t BoundPort = 0;
+    sockaddr_in Sender{};
 };
 
 // The reason behind an ErrorCode() value, for people to read.

@@ -2,8 +2,8 @@
 // speaks in these names only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-
 #include <string>
 
 #ifdef _WIN32
@@ -88,8 +88,11 @@ inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
     return Ready == SOCKET_ERROR ? -1 : Ready;
 }
 
-// One datagram; the sender's address is not kept, nothing here reads it.
-inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size) { return recv(Handle, Buffer, Size, 0); }
+// One datagram, and who sent it.
+inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {
+    SocketLength FromLength = sizeof From;
+    return recvfrom(Handle, Buffer, Size, 0, reinterpret_cast<sockaddr*>(&From), &FromLength);
+}
 #else
 using SocketHandle = int;
 using SocketLength = socklen_t;
@@ -106,18 +109,28 @@ inline SocketHandle CreateUdpSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK
 
 // 1 when readable, 0 when the time ran out, -1 when the wait failed.
 // poll() rather than select(), which breaks on descriptors above FD_SETSIZE.
+// A wait that a signal interrupts goes on for what is left of its time.
 // Negative TimeoutMs waits without limit.
 inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point Deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
     pollfd Entry{Handle, POLLIN, 0};
-    int Ready = 0;
-    do Ready = poll(&Entry, 1, TimeoutMs < 0 ? -1 : TimeoutMs);
-    while (Ready < 0 && errno == EINTR);
-    return Ready < 0 ? -1 : Ready;
+    int Left = TimeoutMs < 0 ? -1 : TimeoutMs;
+    for (;;) {
+        const int Ready = poll(&Entry, 1, Left);
+        if (Ready >= 0) return Ready;
+        if (errno != EINTR) return -1;
+        if (TimeoutMs < 0) continue;
+        const auto Rest = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+        Left = Rest > 0 ? static_cast<int>(Rest) : 0;
+    }
 }
 
-// One datagram; the sender's address is not kept, nothing here reads it.
-inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size) {
-    return static_cast<int>(recv(Handle, Buffer, static_cast<size_t>(Size), 0));
+// One datagram, and who sent it.
+inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {
+    SocketLength FromLength = sizeof From;
+    return static_cast<int>(
+        recvfrom(Handle, Buffer, static_cast<size_t>(Size), 0, reinterpret_cast<sockaddr*>(&From), &FromLength));
 }
 #endif
 

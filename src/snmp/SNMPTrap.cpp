@@ -132,11 +132,17 @@ int32_t TTrapSNMP::WaitForTrap() {
 
 int32_t FetchTrap(std::string& Dest, std::string& Source, std::string& Enterprise, std::string& Community,
                   int32_t& Generic, int32_t& Specific, int32_t& Seconds, TStringList& Names,
-                  TStringList& Values, int32_t* BindError) {
+                  TStringList& Values, TFetchDetails* Details) {
     TTrapSNMP Receiver;
     Receiver.Host = Dest;
     const int32_t Result = Receiver.WaitForTrap();
-    if (BindError != nullptr) *BindError = Receiver.BindError;
+    if (Details != nullptr) {
+        Details->BindError = Receiver.BindError;
+        Details->ReceiveError = Receiver.BindError != 0 ? 0 : Receiver.Socket.ErrorCode();
+        Details->Packet = Receiver.Message.Packet;
+        Details->SenderAddress = Receiver.Socket.SenderAddress();
+        Details->SenderPort = Receiver.Socket.SenderPort();
+    }
     if (Result == 0) return 0;
     const TTrapPDU& Message = Receiver.Message;
     Dest = Receiver.Host;

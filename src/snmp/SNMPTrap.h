@@ -66,12 +66,22 @@ public:
     int32_t WaitForTrap();
 };
 
+// What one attempt saw besides the trap's fields, so that a window can say
+// what came, or why nothing did.
+struct TFetchDetails {
+    int32_t BindError = 0;     // the bind's error code, 0 when the port was bound
+    int32_t ReceiveError = 0;  // the receive's, ErrTimedOut when nothing came
+    std::string Packet;        // the datagram as it came, empty when none did
+    std::string SenderAddress;  // who sent it: dotted IPv4 and port
+    uint16_t SenderPort = 0;
+};
+
 // One attempt: waits up to 5 s on UDP port 162 and, when a trap came,
 // fills every output argument and both lists and returns 1. Returns 0 and
-// touches nothing else when none came. BindError, when given, receives the
-// bind's error code either way.
+// touches nothing else when none came. Details, when given, are filled
+// either way.
 int32_t FetchTrap(std::string& Dest, std::string& Source, std::string& Enterprise, std::string& Community,
                   int32_t& Generic, int32_t& Specific, int32_t& Seconds, TStringList& Names,
-                  TStringList& Values, int32_t* BindError = nullptr);
+                  TStringList& Values, TFetchDetails* Details = nullptr);
 
 }  // namespace kerrowan

@@ -2,20 +2,35 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "ui/TrapLines.h"
 
 namespace kerrowan {
 namespace {
 
+const QPoint DesignedPosition(192, 107);
 const QSize OuterSize(544, 375);
 
-// Undoes the busy state however the attempt ends, and drops the clicks that
-// queued up while the window was not answering: they reach a disabled button.
+// Where a window whose frame is Frame is wholly on Screen, moved as little
+// as possible; its top left stays on the screen when it cannot fit.
+QPoint OnScreen(const QRect& Frame, const QRect& Screen) {
+    const int Left = std::max(std::min(Frame.left(), Screen.right() + 1 - Frame.width()), Screen.left());
+    const int Top = std::max(std::min(Frame.top(), Screen.bottom() + 1 - Frame.height()), Screen.top());
+    return {Left, Top};
+}
+
+// Undoes the busy state however the attempt ends, drops the clicks that
+// queued up while the window was not answering (they reach a disabled
+// button), and gives the focus back to the control that had it, which
+// disabling the button took away.
 class BusyState {
 public:
-    explicit BusyState(QPushButton* Button, bool& Flag) : Button(Button), Flag(Flag) {
+    explicit BusyState(QPushButton* Button, bool& Flag)
+        : Button(Button), Flag(Flag), Focused(QApplication::focusWidget()) {
         Flag = true;
         Button->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -26,6 +41,7 @@ public:
         QApplication::restoreOverrideCursor();
         QCoreApplication::processEvents();
         Button->setEnabled(true);
+        if (Focused) Focused->setFocus();
         Flag = false;
     }
     BusyState(const BusyState&) = delete;
@@ -34,6 +50,7 @@ public:
 private:
     QPushButton* Button;
     bool& Flag;
+    QPointer<QWidget> Focused;
 };
 
 }  // namespace
@@ -41,7 +58,7 @@ private:
 TForm1::TForm1(QWidget* Parent)
     : QWidget(Parent), Memo1(new QPlainTextEdit(this)), Button1(new QPushButton(QStringLiteral("&Receive"), this)) {
     setWindowTitle(QStringLiteral("Kerrowan"));
-    move(192, 107);
+    move(DesignedPosition);
     resize(OuterSize);
 
     QPalette Colours = palette();
@@ -75,6 +92,8 @@ void TForm1::showEvent(QShowEvent* Event) {
     if (Sized) return;
     Sized = true;
     resize(OuterSize - (frameGeometry().size() - size()));
+    // The designed place may lie partly off a small or scaled screen.
+    if (const QScreen* Screen = screen()) move(OnScreen(frameGeometry(), Screen->availableGeometry()));
 }
 
 void TForm1::Button1Click() {

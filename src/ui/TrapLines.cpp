@@ -1,15 +1,46 @@
 #include "ui/TrapLines.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "net/BlockSocket.h"
-#include "snmp/SNMPTrap.h"
+#include "snmp/TrapCheck.h"
 
 namespace kerrowan {
 namespace {
 
+enum class TCharKind : uint8_t { Graphic, Mark };
+
+struct TCharRange {
+    uint32_t First;
+    uint32_t Last;
+    TCharKind Kind;
+};
+
+constexpr TCharRange TextCharacters[] = {
+#include "ui/UnicodeTable.inc"
+};
+
+constexpr char HexMarker[] = "[hex]";
+constexpr char CutMarkerEnd[] = "bytes not shown]";
+constexpr int MaxMarksInARow = 3;
+constexpr int MaxSpacesInARow = 2;
+constexpr size_t PreviewBytes = 16;
+
+// The kind of a code point that may stand in text, or false when it may not.
+bool TextCharacterKind(uint32_t CodePoint, TCharKind& Kind) {
+    const auto After = std::upper_bound(std::begin(TextCharacters), std::end(TextCharacters), CodePoint,
+                                        [](uint32_t Point, const TCharRange& Range) { return Point < Range.First; });
+    if (After == std::begin(TextCharacters) || CodePoint > std::prev(After)->Last) return false;
+    Kind = std::prev(After)->Kind;
+    return true;
+}
+
 // Length of the valid UTF-8 sequence starting at Bytes[At] and its code
 // point, or 0 when the bytes there are not valid UTF-8 (overlong forms,
 // surrogates and values past U+10FFFF included).
-size_t Utf8Sequence(const std::string& Bytes, size_t At, uint32_t& CodePoint) {
+size_t Utf8Sequence(std::string_view Bytes, size_t At, uint32_t& CodePoint) {
     const auto Byte = [&](size_t Index) { return static_cast<uint8_t>(Bytes[Index]); };
     const uint8_t Lead = Byte(At);
     size_t Length = 0;
@@ -35,68 +66,150 @@ size_t Utf8Sequence(const std::string& Bytes, size_t At, uint32_t& CodePoint) {
     return CodePoint < Minimum || CodePoint > 0x10FFFF || Surrogate ? 0 : Length;
 }
 
-// Characters that would break a line, hide text or reorder it on screen.
-bool MustEscape(uint32_t CodePoint) {
-    return CodePoint < 0x20 || (CodePoint >= 0x7F && CodePoint <= 0x9F) ||  // C0, DEL, C1
-           CodePoint == 0x2028 || CodePoint == 0x2029 ||                      // line, paragraph separators
-           (CodePoint >= 0x202A && CodePoint <= 0x202E) ||                    // bidi embeddings, overrides
-           (CodePoint >= 0x2066 && CodePoint <= 0x2069);                      // bidi isolates
+// The bytes in uppercase hexadecimal pairs separated by single spaces.
+std::string HexPairs(std::string_view Bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string Pairs;
+    Pairs.reserve(Bytes.size() * 3);
+    for (const char Byte : Bytes) {
+        if (!Pairs.empty()) Pairs += ' ';
+        Pairs += Digits[static_cast<uint8_t>(Byte) >> 4];
+        Pairs += Digits[static_cast<uint8_t>(Byte) & 0x0F];
+    }
+    return Pairs;
 }
 
-void AppendEscaped(std::string& Out, const std::string& Bytes, size_t At, size_t Count) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    for (size_t Index = At; Index < At + Count; ++Index) {
-        const uint8_t Byte = static_cast<uint8_t>(Bytes[Index]);
-        Out += "\\x";
-        Out += Hex[Byte >> 4];
-        Out += Hex[Byte & 0x0F];
+// Where text may be cut at or before Limit without splitting a character
+// or parting a mark from its base.
+size_t TextCut(std::string_view Text, size_t Limit) {
+    size_t Cut = 0;
+    for (size_t At = 0; At < Text.size();) {
+        uint32_t CodePoint = 0;
+        const size_t Length = Utf8Sequence(Text, At, CodePoint);
+        TCharKind Kind = TCharKind::Graphic;
+        TextCharacterKind(CodePoint, Kind);
+        if (Kind != TCharKind::Mark) Cut = At;
+        if (At + Length > Limit) return Cut;
+        At += Length;
     }
+    return Text.size();
 }
+
+std::string CutMarker(size_t Hidden) { return " [" + std::to_string(Hidden) + " more " + CutMarkerEnd; }
 
 std::string FirstOrNothing(const TStringList& List) { return List.Count() > 0 ? ShowBytes(List[0]) : ""; }
 
+std::string Sender(const TFetchDetails& Details) {
+    return Details.SenderAddress + ":" + std::to_string(Details.SenderPort);
+}
+
+// A shell word that stands for Text exactly.
+std::string ShellQuoted(const std::string& Text) {
+    std::string Quoted = "'";
+    for (const char C : Text) Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Quoted + "'";
+}
+
+std::string BindFailureLine(int32_t Code, const TBindFailure& Failure) {
+    std::string Line = std::string("Cannot listen on UDP port ") + TTrapPDU::DefaultPort + ": " + SocketErrorText(Code);
+    if (!Failure.Holder.empty()) return Line + "; it is held by " + ShowBytes(Failure.Holder);
+    if (Code == TUDPBlockSocket::ErrAddressInUse) return Line + "; which program holds it could not be found";
+    if (!Failure.ProgramPath.empty())
+        return Line + "; only root or a program with CAP_NET_BIND_SERVICE may listen on it. Grant that once with: " +
+               "sudo setcap cap_net_bind_service=+ep " + ShowBytes(ShellQuoted(Failure.ProgramPath));
+    return Line;
+}
+
+// Why an attempt that ended in "Nothing..." did, when it was not a plain
+// timeout; empty when it was.
+std::string NothingReason(const TTrapAttempt& Attempt) {
+    const TFetchDetails& Details = Attempt.Details;
+    if (Details.BindError != 0) return BindFailureLine(Details.BindError, Attempt.BindFailure);
+    switch (Details.ReceiveError) {
+        case TUDPBlockSocket::ErrTimedOut: return {};
+        case TUDPBlockSocket::ErrEmptyDatagram: return "An empty datagram came from " + Sender(Details) + ".";
+        case 0: {
+            const std::string_view Packet = Details.Packet;
+            return "A datagram of " + std::to_string(Packet.size()) + " bytes from " + Sender(Details) +
+                   " is not an SNMP message: " + HexPairs(Packet.substr(0, PreviewBytes)) +
+                   (Packet.size() > PreviewBytes ? " \u2026" : "");
+        }
+        default: return "Receiving failed: " + SocketErrorText(Details.ReceiveError);
+    }
+}
+
+// What the datagram of a decoded attempt was when it was not a well-formed
+// SNMPv1 trap; empty when it was one.
+std::string CheckLine(const std::string& Packet) {
+    const TTrapCheck Check = CheckTrap(Packet);
+    switch (Check.Kind) {
+        case TTrapCheck::TKind::WellFormedTrap: return {};
+        case TTrapCheck::TKind::BrokenTrap:
+            return "A broken SNMPv1 trap: " + Check.What + "; the lines above are what could be read of it.";
+        case TTrapCheck::TKind::OtherMessage: break;
+    }
+    return "Not an SNMPv1 trap: " + Check.What + "; the lines above are its items read in SNMPv1 trap order.";
+}
+
 }  // namespace
 
-std::string ShowBytes(const std::string& Bytes) {
-    std::string Shown;
-    Shown.reserve(Bytes.size());
-    size_t At = 0;
-    while (At < Bytes.size()) {
+bool ShowsAsText(const std::string& Bytes) {
+    const std::string_view Text = Bytes;
+    if (!Text.empty() && (Text.front() == ' ' || Text.back() == ' ')) return false;
+    if (Text.find(HexMarker) != std::string_view::npos || Text.find(CutMarkerEnd) != std::string_view::npos)
+        return false;
+    int Marks = 0;
+    int Spaces = 0;
+    for (size_t At = 0; At < Text.size();) {
         uint32_t CodePoint = 0;
-        const size_t Length = Utf8Sequence(Bytes, At, CodePoint);
-        if (Length == 0) {
-            AppendEscaped(Shown, Bytes, At, 1);
-            At += 1;
-        } else {
-            if (MustEscape(CodePoint))
-                AppendEscaped(Shown, Bytes, At, Length);
-            else
-                Shown.append(Bytes, At, Length);
-            At += Length;
-        }
+        const size_t Length = Utf8Sequence(Text, At, CodePoint);
+        TCharKind Kind = TCharKind::Graphic;
+        if (Length == 0 || !TextCharacterKind(CodePoint, Kind)) return false;
+        // A mark first would sit on the label's space; long runs of marks
+        // pile up over the lines around.
+        Marks = Kind == TCharKind::Mark ? Marks + 1 : 0;
+        if (Marks > MaxMarksInARow || (At == 0 && Marks > 0)) return false;
+        // Runs of spaces could push a part of the value to the start of a
+        // wrapped line, where it would pass for a line of its own.
+        Spaces = CodePoint == ' ' ? Spaces + 1 : 0;
+        if (Spaces > MaxSpacesInARow) return false;
+        At += Length;
     }
-    return Shown;
+    return true;
+}
+
+std::string ShowBytes(const std::string& Bytes) {
+    const std::string_view All = Bytes;
+    if (ShowsAsText(Bytes)) {
+        if (All.size() <= MaxShownBytes) return Bytes;
+        const size_t Cut = TextCut(All, MaxShownBytes);
+        return std::string(All.substr(0, Cut)) + CutMarker(All.size() - Cut);
+    }
+    const size_t Shown = std::min(All.size(), MaxShownBytes);
+    return std::string(HexMarker) + " " + HexPairs(All.substr(0, Shown)) +
+           (Shown < All.size() ? CutMarker(All.size() - Shown) : "");
 }
 
 TTrapAttempt FetchAttempt() {
     TTrapAttempt Attempt;
     Attempt.Result = FetchTrap(Attempt.Dest, Attempt.Source, Attempt.Enterprise, Attempt.Community,
                                Attempt.Generic, Attempt.Specific, Attempt.Seconds, Attempt.Names,
-                               Attempt.Values, &Attempt.BindError);
+                               Attempt.Values, &Attempt.Details);
+    if (Attempt.Details.BindError != 0)
+        Attempt.BindFailure = ExplainBindFailure(Attempt.Details.BindError,
+                                                 static_cast<uint16_t>(std::stoi(TTrapPDU::DefaultPort)));
     return Attempt;
 }
 
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
     if (Attempt.Result == 0) {
         std::vector<std::string> Lines{"Nothing..."};
-        if (Attempt.BindError != 0)
-            Lines.push_back(std::string("Cannot listen on UDP port ") + TTrapPDU::DefaultPort + ": " +
-                            SocketErrorText(Attempt.BindError));
+        if (std::string Reason = NothingReason(Attempt); !Reason.empty()) Lines.push_back(std::move(Reason));
         return Lines;
     }
     // A trap may carry no bindings at all (a cold start usually does not):
     // the last two lines then keep their labels alone.
-    return {
+    std::vector<std::string> Lines{
         "Destination: " + ShowBytes(Attempt.Dest),
         "Source: " + ShowBytes(Attempt.Source),
         "Enterprise: " + ShowBytes(Attempt.Enterprise),
@@ -107,6 +220,8 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
         "OID: " + FirstOrNothing(Attempt.Names),
         "Value: " + FirstOrNothing(Attempt.Values),
     };
+    if (std::string Check = CheckLine(Attempt.Details.Packet); !Check.empty()) Lines.push_back(std::move(Check));
+    return Lines;
 }
 
 }  // namespace kerrowan

@@ -1,16 +1,22 @@
 // What one receive attempt puts in front of a person, as plain lines of
-// UTF-8 text. Toolkit-free, so any front end can show the same lines.
+// UTF-8 text that cannot pass for other lines. Toolkit-free, so every
+// window shows the same lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/StringList.h"
+#include "net/PortOwner.h"
+#include "snmp/SNMPTrap.h"
 
 namespace kerrowan {
 
-// The results of one attempt, in the shape FetchTrap hands them back.
+// The results of one attempt, in the shape FetchTrap hands them back, with
+// what the receive saw and, when the port could not be bound, what the
+// system tells about that.
 struct TTrapAttempt {
     int32_t Result = 0;
     std::string Dest;
@@ -22,20 +28,33 @@ struct TTrapAttempt {
     int32_t Seconds = 0;
     TStringList Names;
     TStringList Values;
-    int32_t BindError = 0;
+    TFetchDetails Details;
+    TBindFailure BindFailure;
 };
 
 // One attempt through FetchTrap, with an empty destination and fresh lists:
 // what every window's button does.
 TTrapAttempt FetchAttempt();
 
-// The nine lines of a received trap, or "Nothing..." (and, when the port
-// could not be bound, a line with the reason).
+// The nine lines of a received trap, and a tenth when the datagram was not
+// a well-formed SNMPv1 trap; or "Nothing...", and a second line saying why
+// whenever the reason was not a plain timeout.
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt);
 
-// Received bytes as readable text: valid UTF-8 stays as it is, while control
-// characters, characters that break lines or reorder text, and bytes that
-// are not valid UTF-8 appear as \xNN, one escape per byte.
+// How much of a value is shown; the rest is counted, not shown.
+inline constexpr size_t MaxShownBytes = 512;
+
+// A received byte text as one line's worth of honest text: as it is when it
+// is valid UTF-8 made of graphic characters only (see ShowsAsText),
+// otherwise "[hex]" and its bytes in hexadecimal; past MaxShownBytes, cut
+// with "[N more bytes not shown]".
 std::string ShowBytes(const std::string& Bytes);
+
+// Whether ShowBytes shows Bytes as text: valid UTF-8 of letters, marks,
+// numbers, punctuation, symbols and U+0020 alone (no controls, format or
+// default-ignorable characters, other spaces, separators, private-use or
+// unassigned code points), no more than three combining marks in a row and
+// none first, no space first or last nor three in a row, and neither marker.
+bool ShowsAsText(const std::string& Bytes);
 
 }  // namespace kerrowan

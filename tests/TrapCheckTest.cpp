@@ -1,0 +1,98 @@
+// The strict look at a datagram's structure: a well-formed SNMPv1 trap
+// passes; anything else is named, or what is broken in it is.
+#include <gtest/gtest.h>
+
+#include "snmp/TrapCheck.h"
+#include "support/TestSupport.h"
+
+namespace kerrowan {
+namespace {
+
+using test::BerInteger;
+using test::BerItem;
+using test::Hex;
+using Kind = TTrapCheck::TKind;
+
+std::string Message(int32_t Version, uint8_t PduTag, const std::string& Pdu) {
+    return BerItem(0x30, BerInteger(Version) + BerItem(0x04, "public") + BerItem(PduTag, Pdu));
+}
+
+// A v2c-style PDU: request id, error status, error index, no bindings.
+const std::string V2Pdu = BerInteger(1393797694) + BerInteger(0) + BerInteger(0) + BerItem(0x30, "");
+
+std::string TwoBindingTrap() {
+    test::TrapFields Fields;
+    Fields.Bindings = {{"1.3.6.1.2.1.1.5.0", BerItem(0x04, "first")}, {"1.3.6.1.2.1.1.6.0", BerItem(0x04, "second")}};
+    return test::TrapDatagram(Fields);
+}
+
+// The trap with one byte changed.
+std::string WithByte(std::string Datagram, size_t At, char Byte) {
+    Datagram[At] = Byte;
+    return Datagram;
+}
+
+TEST(CheckTrap, SaysWhatADatagramIs) {
+    const std::string Trap = TwoBindingTrap();
+    const size_t AgentTag = Trap.find(Hex("40 04 C0 00 02 07"));
+    ASSERT_NE(AgentTag, std::string::npos);
+    const size_t SecondBinding = Trap.rfind(Hex("30"));
+    const struct {
+        const char* Reason;
+        std::string Datagram;
+        Kind Expected;
+        std::string What;
+    } Cases[] = {
+        {"a well-formed SNMPv1 trap", Trap, Kind::WellFormedTrap, ""},
+        {"a well-formed trap without bindings", test::TrapDatagram({}), Kind::WellFormedTrap, ""},
+        {"an SNMPv2c trap", Message(1, 0xA7, V2Pdu), Kind::OtherMessage, "an SNMPv2c Trap (PDU 0xA7)"},
+        {"an SNMPv2c inform, whose sender waits for an answer", Message(1, 0xA6, V2Pdu), Kind::OtherMessage,
+         "an SNMPv2c InformRequest (PDU 0xA6), whose sender waits for a response that this program does not send"},
+        {"an SNMPv3 message", BerItem(0x30, BerInteger(3) + BerItem(0x30, BerInteger(1))), Kind::OtherMessage,
+         "an SNMPv3 message"},
+        {"an SNMPv1 request", Message(0, 0xA0, V2Pdu), Kind::OtherMessage, "an SNMPv1 GetRequest (PDU 0xA0), a request"},
+        {"an SNMPv2c response", Message(1, 0xA2, V2Pdu), Kind::OtherMessage, "an SNMPv2c Response (PDU 0xA2)"},
+        {"an SNMPv2c GetBulkRequest", Message(1, 0xA5, V2Pdu), Kind::OtherMessage,
+         "an SNMPv2c GetBulkRequest (PDU 0xA5), a request"},
+        {"an SNMPv2c report", Message(1, 0xA8, V2Pdu), Kind::OtherMessage, "an SNMPv2c Report (PDU 0xA8)"},
+        {"an SNMPv2c trap cut short still says what it is", Message(1, 0xA7, V2Pdu).substr(0, 16),
+         Kind::OtherMessage, "an SNMPv2c Trap (PDU 0xA7)"},
+        {"an unknown version", BerItem(0x30, BerInteger(2) + BerItem(0x04, "")), Kind::OtherMessage,
+         "an SNMP message of unknown version 2"},
+        {"text", "hello world", Kind::OtherMessage, "not an SNMP message"},
+        {"nothing", "", Kind::OtherMessage, "not an SNMP message"},
+        {"an SNMPv2c message cut in its community", Message(1, 0xA7, V2Pdu).substr(0, 9), Kind::OtherMessage,
+         "an SNMPv2c message, cut short"},
+        {"a SEQUENCE without a version", BerItem(0x30, BerItem(0x04, "x")), Kind::OtherMessage, "not an SNMP message"},
+        {"an indefinite outer length", Hex("30 80 02 01 00 00 00"), Kind::OtherMessage, "not an SNMP message"},
+        {"a v1 message with no PDU", BerItem(0x30, BerInteger(0) + BerItem(0x04, "public")), Kind::BrokenTrap,
+         "truncated in its header"},
+        {"cut inside the second binding", Trap.substr(0, Trap.size() - 3), Kind::BrokenTrap,
+         "truncated after 1 binding"},
+        {"cut right after the first binding", Trap.substr(0, SecondBinding), Kind::BrokenTrap,
+         "truncated after 1 binding"},
+        {"cut in the header", Trap.substr(0, AgentTag + 2), Kind::BrokenTrap, "truncated in its header"},
+        {"an outer length beyond the datagram", WithByte(Trap, 1, static_cast<char>(Trap[1] + 5)), Kind::BrokenTrap,
+         "its outer length goes beyond the datagram"},
+        {"bytes after the message", Trap + Hex("00 00"), Kind::BrokenTrap, "2 bytes follow the message"},
+        {"an agent address of the wrong type", WithByte(Trap, AgentTag, '\x04'), Kind::BrokenTrap,
+         "the agent address is not an IpAddress"},
+        {"a community of the wrong type", WithByte(Trap, 5, '\x02'), Kind::BrokenTrap,
+         "the community is not an OCTET STRING"},
+        {"a binding without a name",
+         BerItem(0x30, BerInteger(0) + BerItem(0x04, "public") +
+                           BerItem(0xA4, test::BerOid("1.3.6.1.4.1") + BerItem(0x40, Hex("C0 00 02 07")) +
+                                             BerInteger(6) + BerInteger(1) + BerItem(0x43, Hex("00")) +
+                                             BerItem(0x30, BerItem(0x30, BerInteger(1) + BerInteger(2))))),
+         Kind::BrokenTrap, "binding 1 is not a name and one value"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const TTrapCheck Check = CheckTrap(Case.Datagram);
+        EXPECT_EQ(Check.Kind, Case.Expected);
+        EXPECT_EQ(Check.What, Case.What);
+    }
+}
+
+}  // namespace
+}  // namespace kerrowan
