@@ -2,7 +2,13 @@
 // beside everything else.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
 
 #include "net/BlockSocket.h"
 #include "snmp/SNMPTrap.h"
@@ -49,6 +55,36 @@ TEST_F(BoundSocket, ASecondBindOnTheSamePortFails) {
     EXPECT_EQ(Other.ErrorCode(), TUDPBlockSocket::ErrAddressInUse);
     EXPECT_EQ(Other.LocalPort(), 0);
 }
+
+#ifndef _WIN32
+// A wait that a signal interrupts goes on for what is left of its time,
+// however often the signal comes.
+TEST_F(BoundSocket, SignalsDoNotStartTheWaitOver) {
+    struct sigaction Quiet {};
+    Quiet.sa_handler = [](int) {};
+    struct sigaction Previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &Quiet, &Previous), 0);
+    const pthread_t Waiter = pthread_self();
+    std::atomic<bool> Done{false};
+    std::thread Signaller([&] {
+        // Long enough that a wait started over at every signal ends well
+        // after it; each signal well inside the 1 s wait.
+        for (int Round = 0; Round < 60 && !Done; ++Round) {
+            pthread_kill(Waiter, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Socket.ReceivePacket(1000), "");
+    const auto Waited = std::chrono::steady_clock::now() - Start;
+    Done = true;
+    Signaller.join();
+    sigaction(SIGUSR1, &Previous, nullptr);
+    EXPECT_EQ(Socket.ErrorCode(), TUDPBlockSocket::ErrTimedOut);
+    EXPECT_GE(Waited, std::chrono::milliseconds(990));
+    EXPECT_LT(Waited, std::chrono::milliseconds(2500)) << "each signal started the wait over";
+}
+#endif
 
 TEST(BlockSocket, CodesAreWinsocksOnEveryPlatform) {
     EXPECT_EQ(TUDPBlockSocket::ErrTimedOut, 10060);

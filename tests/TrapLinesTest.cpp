@@ -6,6 +6,7 @@
 #include "net/BlockSocket.h"
 #include "support/TestSupport.h"
 #include "ui/TrapLines.h"
+#include "ui/WindowPlace.h"
 
 namespace kerrowan {
 namespace {
@@ -276,6 +277,28 @@ TEST(ShowBytes, LongValuesAreCutWithTheCountOfWhatIsNotShown) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         EXPECT_EQ(ShowBytes(Case.Bytes), Case.Shown);
+    }
+}
+
+TEST(PlaceOnScreen, TheDesignedPlaceWhereItFitsOtherwiseJustEnoughToBeSeenWhole) {
+    const struct {
+        const char* Reason;
+        int ScreenLeft, ScreenTop, ScreenWidth, ScreenHeight;
+        TPlace Expected;
+    } Cases[] = {
+        {"a screen it fits on", 0, 0, 1024, 768, DesignedPlace},
+        {"just wide and high enough", 0, 0, 192 + 544, 107 + 375, DesignedPlace},
+        {"a 1280 x 800 screen scaled by two", 0, 0, 640, 400, {96, 25}},
+        {"a work area below a top panel", 0, 120, 1024, 648, {192, 120}},
+        {"a second screen to the left", -800, 0, 800, 600, {-544, 107}},
+        {"a screen smaller than the window keeps its top left", 0, 0, 400, 300, {0, 0}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const TPlace Place = PlaceOnScreen(DesignedPlace, DesignedWidth, DesignedHeight, Case.ScreenLeft,
+                                           Case.ScreenTop, Case.ScreenWidth, Case.ScreenHeight);
+        EXPECT_EQ(Place.Left, Case.Expected.Left);
+        EXPECT_EQ(Place.Top, Case.Expected.Top);
     }
 }
 

@@ -5,23 +5,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <algorithm>
 
 #include "ui/TrapLines.h"
+#include "ui/WindowPlace.h"
 
 namespace kerrowan {
 namespace {
 
-const QPoint DesignedPosition(192, 107);
-const QSize OuterSize(544, 375);
-
-// Where a window whose frame is Frame is wholly on Screen, moved as little
-// as possible; its top left stays on the screen when it cannot fit.
-QPoint OnScreen(const QRect& Frame, const QRect& Screen) {
-    const int Left = std::max(std::min(Frame.left(), Screen.right() + 1 - Frame.width()), Screen.left());
-    const int Top = std::max(std::min(Frame.top(), Screen.bottom() + 1 - Frame.height()), Screen.top());
-    return {Left, Top};
-}
+const QSize OuterSize(DesignedWidth, DesignedHeight);
 
 // Undoes the busy state however the attempt ends, drops the clicks that
 // queued up while the window was not answering (they reach a disabled
@@ -58,7 +49,7 @@ private:
 TForm1::TForm1(QWidget* Parent)
     : QWidget(Parent), Memo1(new QPlainTextEdit(this)), Button1(new QPushButton(QStringLiteral("&Receive"), this)) {
     setWindowTitle(QStringLiteral("Kerrowan"));
-    move(DesignedPosition);
+    move(DesignedPlace.Left, DesignedPlace.Top);
     resize(OuterSize);
 
     QPalette Colours = palette();
@@ -93,7 +84,13 @@ void TForm1::showEvent(QShowEvent* Event) {
     Sized = true;
     resize(OuterSize - (frameGeometry().size() - size()));
     // The designed place may lie partly off a small or scaled screen.
-    if (const QScreen* Screen = screen()) move(OnScreen(frameGeometry(), Screen->availableGeometry()));
+    if (const QScreen* Screen = screen()) {
+        const QRect Frame = frameGeometry();
+        const QRect Area = Screen->availableGeometry();
+        const TPlace Place = PlaceOnScreen({Frame.left(), Frame.top()}, Frame.width(), Frame.height(), Area.left(),
+                                           Area.top(), Area.width(), Area.height());
+        move(Place.Left, Place.Top);
+    }
 }
 
 void TForm1::Button1Click() {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ui/TrapLines.h"
+#include "ui/WindowPlace.h"
 
 namespace kerrowan {
 namespace {
@@ -77,8 +78,17 @@ TForm1::TForm1(HINSTANCE Instance) {
     Class.lpszClassName = ClassName;
     RegisterClassExW(&Class);
     // The size is the outer one, frame included, as CreateWindowEx takes it.
-    CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, L"Kerrowan", WS_OVERLAPPEDWINDOW, 192, 107, 544, 375, nullptr,
-                    nullptr, Instance, this);
+    CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, L"Kerrowan", WS_OVERLAPPEDWINDOW, DesignedPlace.Left,
+                    DesignedPlace.Top, DesignedWidth, DesignedHeight, nullptr, nullptr, Instance, this);
+    // The designed place may lie partly off a small screen.
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    if (Handle != nullptr && GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &Monitor)) {
+        const RECT& Area = Monitor.rcWork;
+        const TPlace Place = PlaceOnScreen(DesignedPlace, DesignedWidth, DesignedHeight, Area.left, Area.top,
+                                           Area.right - Area.left, Area.bottom - Area.top);
+        SetWindowPos(Handle, nullptr, Place.Left, Place.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 TForm1::~TForm1() {

@@ -1,0 +1,92 @@
+// The lines a person reads, built from arbitrary datagrams: decoded as the
+// window decodes them (and the raw bytes as one more value), received or
+// rejected. What a person relies on: the labels stay where they are, no
+// line holds a character that breaks, hides or reorders text, and every
+// value fits in one line of bounded length.
+#include <string>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "snmp/SNMPTrap.h"
+#include "ui/TrapLines.h"
+
+namespace {
+
+using namespace kerrowan;
+
+// The longest a value can show: "[hex] " and three characters a byte, then
+// the cut marker.
+constexpr size_t MaxValueBytes = 6 + 3 * MaxShownBytes + 40;
+// The tenth line and the reason behind a "Nothing..." name things in a few
+// words, with at most 16 bytes of the datagram in hex.
+constexpr size_t MaxSentenceBytes = 400;
+
+// Code points that break a line, draw nothing or reorder what follows.
+bool Forbidden(uint32_t Point) {
+    return Point < 0x20 || (Point >= 0x7F && Point <= 0x9F) || Point == 0xAD || Point == 0x034F ||
+           Point == 0x061C || Point == 0x115F || Point == 0x1160 || Point == 0x180E ||
+           (Point >= 0x200B && Point <= 0x200F) || (Point >= 0x2028 && Point <= 0x202E) ||
+           (Point >= 0x2060 && Point <= 0x206F) || Point == 0x3164 || Point == 0xFEFF || Point == 0xFFA0 ||
+           (Point >= 0xFFF9 && Point <= 0xFFFB) || (Point >= 0xFDD0 && Point <= 0xFDEF) ||
+           (Point & 0xFFFE) == 0xFFFE || (Point >= 0xE000 && Point <= 0xF8FF) || Point >= 0xF0000 ||
+           (Point >= 0xD800 && Point <= 0xDFFF);
+}
+
+bool CombiningDiacritic(uint32_t Point) { return Point >= 0x0300 && Point <= 0x036F; }
+
+// Valid UTF-8 with no forbidden code point and no long pile of diacritics.
+void CheckLine(std::string_view Line) {
+    int Diacritics = 0;
+    for (size_t At = 0; At < Line.size();) {
+        const uint8_t Lead = static_cast<uint8_t>(Line[At]);
+        const size_t Length = Lead < 0x80 ? 1 : Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
+        FUZZ_CHECK(Lead < 0x80 || (Lead >= 0xC2 && Lead <= 0xF4));
+        FUZZ_CHECK(At + Length <= Line.size());
+        uint32_t Point = Length == 1 ? Lead : Lead & (0x7F >> Length);
+        for (size_t Index = At + 1; Index < At + Length; ++Index) {
+            FUZZ_CHECK((static_cast<uint8_t>(Line[Index]) & 0xC0) == 0x80);
+            Point = (Point << 6) | (static_cast<uint8_t>(Line[Index]) & 0x3F);
+        }
+        FUZZ_CHECK(!Forbidden(Point));
+        Diacritics = CombiningDiacritic(Point) ? Diacritics + 1 : 0;
+        FUZZ_CHECK(Diacritics <= 3);
+        At += Length;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
+    const std::string Datagram(reinterpret_cast<const char*>(Bytes), Size);
+    TTrapPDU Message;
+    Message.Packet = Datagram;
+    TTrapAttempt Attempt;
+    Attempt.Result = Message.Parse() ? 1 : 0;
+    Attempt.Dest = Datagram;
+    Attempt.Source = Message.AgentAddress;
+    Attempt.Enterprise = Message.Enterprise;
+    Attempt.Community = Message.Community;
+    for (const TSNMPMib& Binding : Message.Bindings) {
+        Attempt.Names.Add(Binding.ObjectId);
+        Attempt.Values.Add(Binding.Value);
+    }
+    Attempt.Details.Packet = Datagram;
+    Attempt.Details.SenderAddress = "127.0.0.1";
+    Attempt.Details.SenderPort = 162;
+    const std::vector<std::string> Lines = TrapLines(Attempt);
+    for (const std::string& Line : Lines) CheckLine(Line);
+    if (Attempt.Result == 0) {
+        FUZZ_CHECK(Lines.size() == 2 && Lines[0] == "Nothing..." && Lines[1].size() <= MaxSentenceBytes);
+        return 0;
+    }
+    static const char* const Labels[] = {"Destination: ", "Source: ", "Enterprise: ", "Community: ", "Generic: ",
+                                         "Specific: ",    "Seconds: ", "OID: ",        "Value: "};
+    FUZZ_CHECK(Lines.size() == 9 || Lines.size() == 10);
+    for (size_t Index = 0; Index < 9; ++Index) {
+        const std::string_view Label = Labels[Index];
+        FUZZ_CHECK(Lines[Index].compare(0, Label.size(), Label) == 0);
+        FUZZ_CHECK(Lines[Index].size() <= Label.size() + MaxValueBytes);
+    }
+    if (Lines.size() == 10) FUZZ_CHECK(Lines[9].size() <= MaxSentenceBytes);
+    return 0;
+}
