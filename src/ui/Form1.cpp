@@ -96,7 +96,11 @@ void TForm1::showEvent(QShowEvent* Event) {
 void TForm1::Button1Click() {
     if (Receiving) return;
     const BusyState Busy(Button1, Receiving);
-    for (const std::string& Line : TrapLines(FetchAttempt())) Memo1->appendPlainText(QString::fromStdString(Line));
+    AppendLines(TrapLines(FetchAttempt()));
+}
+
+void TForm1::AppendLines(const std::vector<std::string>& Lines) {
+    for (const std::string& Line : Lines) Memo1->appendPlainText(QString::fromStdString(Line));
 }
 
 }  // namespace kerrowan

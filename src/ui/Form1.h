@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
+#include <vector>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -22,6 +24,10 @@ public slots:
     // One attempt: waits up to 5 s on the window's thread for a trap and
     // appends its lines, or "Nothing...".
     void Button1Click();
+
+public:
+    // Appends the lines of one attempt below the earlier ones, as a press does.
+    void AppendLines(const std::vector<std::string>& Lines);
 
 protected:
     void showEvent(QShowEvent* Event) override;
