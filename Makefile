@@ -36,9 +36,10 @@ run:
 	$(CMAKE) --build --preset default -j $(JOBS) --target kerrowan
 	build/src/kerrowan
 
-# The whole path as a person sees it, on a virtual display, ending in docs/window.png.
+# The whole path as a person sees it, on a virtual display, ending in
+# docs/window.png (an SNMPv1 trap) and docs/window-v2c.png (an SNMPv2c trap).
 demo: build
-	scripts/demo build/src/kerrowan docs/window.png
+	scripts/demo build/src/kerrowan docs
 
 # The suite twice: as built for use, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer stopping at the first report.
