@@ -69,7 +69,7 @@ public:
     void Wait();
 
 private:
-    intptr_t Process = -1;  // what tells its end: its id, or its output
+    intptr_t Process = -1;  // what tells its end: its id, or the number of its end marker
 
 };
 

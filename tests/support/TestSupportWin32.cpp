@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include <atomic>
+#include <filesystem>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -53,44 +55,40 @@ std::wstring Quoted(const std::string& Arg) {
 // tests/windows/run-in-wine has set snmptrap's there already.
 void PrepareSnmpEnvironment() {}
 
+// Where a started program marks that it has ended: Wine gives no waitable
+// handle for a Linux process, and hands it no pipe of ours either.
+std::string EndMarker(intptr_t Number) {
+    return "/tmp/kerrowan-child-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(Number);
+}
+
 // The Linux programs the tests start come from Debian's packages; Wine
-// does not search Linux's PATH, so they are named in full. Wine gives no
-// waitable handle for a Linux process, so its end is seen as the end of its
-// standard output, a pipe that it alone holds open.
+// does not search Linux's PATH, so they are named in full. A shell runs
+// each and leaves the end marker behind it.
 ChildProgram::ChildProgram(const std::string& Program, const std::vector<std::string>& Args) {
-    std::wstring Line = Quoted("/usr/bin/" + Program);
+    static std::atomic<intptr_t> Started{0};
+    const intptr_t Number = Started++;
+    std::wstring Line = L"/bin/sh -c " + Quoted("\"$@\" >/dev/null; touch " + EndMarker(Number)) + L" sh " +
+                        Quoted("/usr/bin/" + Program);
     for (const std::string& Arg : Args) Line += L" " + Quoted(Arg);
-    SECURITY_ATTRIBUTES Inheritable{sizeof Inheritable, nullptr, TRUE};
-    HANDLE Read = nullptr, ChildOutput = nullptr;
-    if (!CreatePipe(&Read, &ChildOutput, &Inheritable, 0)) return;
-    SetHandleInformation(Read, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
-    Startup.dwFlags = STARTF_USESTDHANDLES;
-    Startup.hStdOutput = ChildOutput;
-    Startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION Started{};
-    const BOOL Ok = CreateProcessW(nullptr, Line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Startup, &Started);
-    CloseHandle(ChildOutput);
-    if (!Ok) {
-        CloseHandle(Read);
+    PROCESS_INFORMATION Process{};
+    if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process))
         return;
-    }
-    CloseHandle(Started.hThread);
-    CloseHandle(Started.hProcess);
-    Process = reinterpret_cast<intptr_t>(Read);
+    CloseHandle(Process.hThread);
+    CloseHandle(Process.hProcess);
+    this->Process = Number;
 }
 
 ChildProgram::~ChildProgram() { Wait(); }
 
 void ChildProgram::Wait() {
     if (Process == -1) return;
-    const HANDLE Output = reinterpret_cast<HANDLE>(Process);
-    char Discarded[512];
-    DWORD Count = 0;
-    while (ReadFile(Output, Discarded, sizeof Discarded, &Count, nullptr)) {
-    }
-    CloseHandle(Output);
+    // Wine shows Linux's root as drive Z:.
+    const std::filesystem::path Marker = "Z:" + EndMarker(Process);
+    for (int Tick = 0; Tick < 6000 && !std::filesystem::exists(Marker); ++Tick) Sleep(5);
+    std::error_code Ignored;
+    std::filesystem::remove(Marker, Ignored);
     Process = -1;
 }
 
