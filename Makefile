@@ -9,8 +9,8 @@ JOBS           ?= $(shell nproc)
 # Set to a PNG path to keep a picture of the Windows window from test-windows.
 WINDOWS_SCREENSHOT ?=
 
-.PHONY: all deps deps-windows build run demo test test-normal test-sanitize fuzz bench \
-        windows test-windows clean
+.PHONY: all deps deps-windows deps-package build run demo test test-normal test-sanitize fuzz bench \
+        windows test-windows package test-package package-windows clean
 
 all: build
 
@@ -19,6 +19,9 @@ deps:
 
 deps-windows:
 	@scripts/install-deps windows
+
+deps-package:
+	@scripts/install-deps package
 
 build: deps
 	$(CMAKE) --preset default
@@ -91,5 +94,23 @@ test-windows: windows
 	$(CMAKE) --build --preset linux32 -j $(JOBS)
 	$(CTEST) --preset linux32 -j $(JOBS)
 
+# The .deb (build-release/kerrowan_VERSION_ARCH.deb): the program, its menu
+# entry, icon and AppStream metadata, and the port right granted on install.
+package: deps
+	$(CMAKE) --preset release
+	$(CMAKE) --build --preset release -j $(JOBS)
+	cpack --preset deb
+
+# The .deb installed with apt-get into a fresh Debian 12 root and used there
+# by a plain user, then removed; needs root.
+test-package: package deps-package
+	tests/package/test-package build-release build-chroot
+
+# kerrowan-VERSION-win32.zip and kerrowan-VERSION-win64.zip, each the program
+# and a README.txt.
+package-windows: windows
+	cpack --preset win32
+	cpack --preset win64
+
 clean:
-	rm -rf build build-sanitize build-fuzz build-bench build-win32 build-win64 build-linux32
+	rm -rf build build-sanitize build-fuzz build-bench build-release build-win32 build-win64 build-linux32 build-chroot
