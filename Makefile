@@ -6,6 +6,8 @@ BENCH_REPS     ?= 10
 CMAKE          ?= cmake
 CTEST          ?= ctest
 JOBS           ?= $(shell nproc)
+# The version, as the project names it once in CMakeLists.txt.
+VERSION := $(shell sed -n 's/^project.kerrowan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Set to a PNG path to keep a picture of the Windows window from test-windows.
 WINDOWS_SCREENSHOT ?=
 
@@ -111,6 +113,8 @@ test-package: package deps-package
 package-windows: windows
 	cpack --preset win32
 	cpack --preset win64
+	tests/package/check-windows-zip build-win32/kerrowan-$(VERSION)-win32.zip $(VERSION) win32
+	tests/package/check-windows-zip build-win64/kerrowan-$(VERSION)-win64.zip $(VERSION) win64
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-bench build-release build-win32 build-win64 build-linux32 build-chroot

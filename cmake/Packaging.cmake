@@ -15,6 +15,7 @@ set(CPACK_PACKAGE_VENDOR Kerrowan)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "See at a glance what an SNMP agent really sends")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${KERROWAN_HOMEPAGE})
 set(CPACK_PACKAGE_CONTACT ${KERROWAN_MAINTAINER})
+set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   install(TARGETS kerrowan RUNTIME DESTINATION .)
@@ -61,7 +62,6 @@ add_custom_target(kerrowan_icons ALL DEPENDS ${KERROWAN_ICON_BITMAPS})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # Its dependencies are the libraries the program really links (Qt 6 and the
