@@ -49,23 +49,6 @@ const struct {
     {"largest datagram, one long text", TrapWith("public", Enterprise, BerItem(0x04, std::string(65440, 'x')))},
 };
 
-// The lines of an attempt that received Datagram, as FetchAttempt builds them.
-std::vector<std::string> LinesOf(const std::string& Datagram) {
-    TTrapPDU Message;
-    Message.Packet = Datagram;
-    TTrapAttempt Attempt;
-    Attempt.Result = Message.Parse() ? 1 : 0;
-    Attempt.Source = Message.AgentAddress;
-    Attempt.Enterprise = Message.Enterprise;
-    Attempt.Community = Message.Community;
-    for (const TSNMPMib& Binding : Message.Bindings) {
-        Attempt.Names.Add(Binding.ObjectId);
-        Attempt.Values.Add(Binding.Value);
-    }
-    Attempt.Details.Packet = Datagram;
-    return TrapLines(Attempt);
-}
-
 // One press's worth of showing: the lines built and appended, then the text
 // area painted, which lays them out. Each repetition is one show on a fresh
 // window, so that the slowest of them is the slowest a person would see.
@@ -79,7 +62,7 @@ void Show(benchmark::State& State, const std::string& Datagram) {
         if (Datagram.empty())
             Form.AppendLines({"Nothing..."});
         else
-            Form.AppendLines(LinesOf(Datagram));
+            Form.AppendLines(TrapLines(test::DecodedAttempt(Datagram)));
         Form.Memo1->repaint();
     }
 }

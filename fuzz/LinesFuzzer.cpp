@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "snmp/SNMPTrap.h"
+#include "support/TestSupport.h"
 #include "ui/TrapLines.h"
 
 namespace {
@@ -58,21 +58,8 @@ void CheckLine(std::string_view Line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     const std::string Datagram(reinterpret_cast<const char*>(Bytes), Size);
-    TTrapPDU Message;
-    Message.Packet = Datagram;
-    TTrapAttempt Attempt;
-    Attempt.Result = Message.Parse() ? 1 : 0;
-    Attempt.Dest = Datagram;
-    Attempt.Source = Message.AgentAddress;
-    Attempt.Enterprise = Message.Enterprise;
-    Attempt.Community = Message.Community;
-    for (const TSNMPMib& Binding : Message.Bindings) {
-        Attempt.Names.Add(Binding.ObjectId);
-        Attempt.Values.Add(Binding.Value);
-    }
-    Attempt.Details.Packet = Datagram;
-    Attempt.Details.SenderAddress = "127.0.0.1";
-    Attempt.Details.SenderPort = 162;
+    TTrapAttempt Attempt = test::DecodedAttempt(Datagram);
+    Attempt.Dest = Datagram;  // the raw bytes as one more value
     const std::vector<std::string> Lines = TrapLines(Attempt);
     for (const std::string& Line : Lines) CheckLine(Line);
     if (Attempt.Result == 0) {

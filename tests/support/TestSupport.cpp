@@ -88,6 +88,27 @@ std::string TrapDatagram(const TrapFields& Fields) {
     return BerItem(0x30, BerInteger(0) + BerItem(0x04, Fields.Community) + BerItem(0xA4, Pdu));
 }
 
+TTrapAttempt DecodedAttempt(const std::string& Datagram) {
+    TTrapPDU Message;
+    Message.Packet = Datagram;
+    TTrapAttempt Attempt;
+    Attempt.Result = Message.Parse() ? 1 : 0;
+    Attempt.Source = Message.AgentAddress;
+    Attempt.Enterprise = Message.Enterprise;
+    Attempt.Community = Message.Community;
+    Attempt.Generic = Message.GenericTrap;
+    Attempt.Specific = Message.SpecificTrap;
+    Attempt.Seconds = Message.TimeStamp;
+    for (const TSNMPMib& Binding : Message.Bindings) {
+        Attempt.Names.Add(Binding.ObjectId);
+        Attempt.Values.Add(Binding.Value);
+    }
+    Attempt.Details.Packet = Datagram;
+    Attempt.Details.SenderAddress = "127.0.0.1";
+    Attempt.Details.SenderPort = 40000;
+    return Attempt;
+}
+
 void OpenAndBind(TUDPBlockSocket& Socket, const std::string& Address, const std::string& Port) {
     Socket.OpenSocket();
     Socket.BindLocal(Address, Port);

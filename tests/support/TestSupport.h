@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/BlockSocket.h"
+#include "ui/TrapLines.h"
 
 namespace kerrowan::test {
 
@@ -37,6 +38,10 @@ struct TrapFields {
 
 // A well-formed SNMPv1 Trap message.
 std::string TrapDatagram(const TrapFields& Fields);
+
+// What an attempt that received Datagram from 127.0.0.1:40000 hands a
+// window: the datagram decoded as the receiver decodes it.
+TTrapAttempt DecodedAttempt(const std::string& Datagram);
 
 // Opens Socket and binds it, throwing when either fails: for sockets a test
 // sets up, not the ones it examines.
