@@ -44,14 +44,6 @@ std::wstring ImageName(DWORD ProcessId) {
     return Slash == std::wstring::npos ? Full : Full.substr(Slash + 1);
 }
 
-std::string Utf8(const std::wstring& Wide) {
-    if (Wide.empty()) return {};
-    const int Size = WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string Text(static_cast<size_t>(Size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), Text.data(), Size, nullptr, nullptr);
-    return Text;
-}
-
 std::string UdpPortHolder(uint16_t Port) {
     const DWORD Owner = PortOwnerId(Port);
     if (Owner == 0) return {};
@@ -61,7 +53,7 @@ std::string UdpPortHolder(uint16_t Port) {
     if (_wcsicmp(Name.c_str(), L"snmptrap.exe") == 0)
         return "the Windows SNMP Trap service (snmptrap.exe, " + Process +
                "); stop it from an administrator's command prompt with: sc stop SNMPTRAP";
-    return Utf8(Name) + ", " + Process;
+    return platform::Utf8(Name) + ", " + Process;
 }
 
 }  // namespace

@@ -46,6 +46,16 @@ inline void StartSockets() {
 
 inline int32_t LastError() { return WSAGetLastError(); }
 
+// Windows' wide text as UTF-8, the encoding of every text above this layer.
+inline std::string Utf8(const std::wstring& Wide) {
+    if (Wide.empty()) return {};
+    const int Size =
+        WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string Text(static_cast<size_t>(Size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, Wide.data(), static_cast<int>(Wide.size()), Text.data(), Size, nullptr, nullptr);
+    return Text;
+}
+
 // Windows' own words for a Winsock or system error code, in the user's
 // language. Where Windows has none (Wine has no words for Winsock's codes),
 // the two that binding the trap port meets still get words of their own;
@@ -55,12 +65,7 @@ inline std::string SystemErrorText(int32_t Code) {
     const DWORD Length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(Code), 0, reinterpret_cast<wchar_t*>(&Words), 0, nullptr);
-    std::string Text;
-    if (Length != 0) {
-        const int Size = WideCharToMultiByte(CP_UTF8, 0, Words, static_cast<int>(Length), nullptr, 0, nullptr, nullptr);
-        Text.resize(static_cast<size_t>(Size));
-        WideCharToMultiByte(CP_UTF8, 0, Words, static_cast<int>(Length), Text.data(), Size, nullptr, nullptr);
-    }
+    std::string Text = Utf8(std::wstring(Words != nullptr ? Words : L"", Length));
     LocalFree(Words);
     // Windows ends its messages with a full stop and a line break.
     while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' ' || Text.back() == '.'))
