@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #ifndef _WIN32
 #include <pthread.h>
@@ -60,6 +61,10 @@ TEST_F(BoundSocket, ASecondBindOnTheSamePortFails) {
 // A wait that a signal interrupts goes on for what is left of its time,
 // however often the signal comes.
 TEST_F(BoundSocket, SignalsDoNotStartTheWaitOver) {
+    // qemu-i386 in user mode loses track of threads once a signal passes
+    // between them (joining the signalling thread fails with EDEADLK).
+    if (const char* Emulator = std::getenv("KERROWAN_EMULATOR"); Emulator != nullptr && *Emulator != '\0')
+        GTEST_SKIP() << "signals between threads are not run faithfully under " << Emulator;
     struct sigaction Quiet {};
     Quiet.sa_handler = [](int) {};
     struct sigaction Previous {};
