@@ -1,5 +1,7 @@
 #include "snmp/SNMPTrap.h"
 
+#include <utility>
+
 #include "asn1/ASN1Util.h"
 
 namespace kerrowan {
@@ -139,7 +141,8 @@ int32_t FetchTrap(std::string& Dest, std::string& Source, std::string& Enterpris
     if (Details != nullptr) {
         Details->BindError = Receiver.BindError;
         Details->ReceiveError = Receiver.BindError != 0 ? 0 : Receiver.Socket.ErrorCode();
-        Details->Packet = Receiver.Message.Packet;
+        // The receiver goes with this call; its datagram is handed on, not copied.
+        Details->Packet = std::move(Receiver.Message.Packet);
         Details->SenderAddress = Receiver.Socket.SenderAddress();
         Details->SenderPort = Receiver.Socket.SenderPort();
     }

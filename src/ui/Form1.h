@@ -20,14 +20,13 @@ public:
     QPlainTextEdit* Memo1;
     QPushButton* Button1;
 
+    // Appends the lines of one attempt below the earlier ones, as a press does.
+    void AppendLines(const std::vector<std::string>& Lines);
+
 public slots:
     // One attempt: waits up to 5 s on the window's thread for a trap and
     // appends its lines, or "Nothing...".
     void Button1Click();
-
-public:
-    // Appends the lines of one attempt below the earlier ones, as a press does.
-    void AppendLines(const std::vector<std::string>& Lines);
 
 protected:
     void showEvent(QShowEvent* Event) override;
