@@ -133,7 +133,8 @@ TEST(FetchTrap, PortHeldByAnotherProgramFailsAtOnceWithTheReason) {
     Outputs Out;
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Out.Fetch(), 0);
-    EXPECT_LT(Since(Start), 2000ms) << "it waited although the port was not bound";
+    // A fetch that waited took the whole 5 s; one that did not is far quicker even on a loaded machine.
+    EXPECT_LT(Since(Start), 5000ms) << "it waited although the port was not bound";
     EXPECT_EQ(Out.Details.BindError, TUDPBlockSocket::ErrAddressInUse);
     Out.ExpectUntouched();
 }

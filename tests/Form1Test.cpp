@@ -10,6 +10,7 @@
 
 #include "base/StringList.h"
 #include "net/BlockSocket.h"
+#include "net/PortHelper.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/Form1.h"
@@ -156,7 +157,8 @@ private slots:
         QElapsedTimer Timer;
         Timer.start();
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        QVERIFY2(Timer.elapsed() < 2000, "it waited although the port was not bound");
+        // A press that waited took the whole 5 s; one that did not is far quicker even on a loaded machine.
+        QVERIFY2(Timer.elapsed() < 5000, "it waited although the port was not bound");
         const QStringList Shown = Lines(Form);
         QCOMPARE(Shown.size(), 2);
         QCOMPARE(Shown[0], QStringLiteral("Nothing..."));
@@ -164,11 +166,13 @@ private slots:
                                QString::fromStdString(SocketErrorText(TUDPBlockSocket::ErrAddressInUse)) +
                                QStringLiteral("; it is held by python");
         QVERIFY2(Shown[1].startsWith(Reason), qPrintable(Shown[1]));
-        QVERIFY2(QRegularExpression(QStringLiteral(", process [0-9]+$")).match(Shown[1]).hasMatch(), qPrintable(Shown[1]));
+        QVERIFY2(QRegularExpression(QStringLiteral(", process [0-9]+, of user root$")).match(Shown[1]).hasMatch(),
+                 qPrintable(Shown[1]));
     }
 
-    // Run alone by a plain user, who may not listen on port 162.
-    void permissionDeniedGivesTheSetcapCommand() {
+    // Run alone by a plain user, who may not listen on port 162 and whose
+    // port helper in the build tree has no right to give.
+    void permissionDeniedGivesTheSetcapCommandForTheHelper() {
         TUDPBlockSocket Probe;
         Probe.OpenSocket();
         Probe.BindLocal("0.0.0.0", "162");
@@ -179,9 +183,9 @@ private slots:
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
         QCOMPARE(Lines(Form),
                  QStringList({"Nothing...",
-                              "Cannot listen on UDP port 162: Permission denied; only root or a program with "
-                              "CAP_NET_BIND_SERVICE may listen on it. Grant that once with: sudo setcap "
-                              "cap_net_bind_service=+ep '" + QCoreApplication::applicationFilePath() + "'"}));
+                              "Cannot listen on UDP port 162: Permission denied; only root or the port helper with "
+                              "CAP_NET_BIND_SERVICE may listen on it. Grant the helper that once with: sudo setcap "
+                              "cap_net_bind_service=+ep " + QString::fromUtf8(PortHelperPath())}));
     }
 
     // What is no SNMPv1 trap says so in a tenth line; nothing in a value

@@ -146,7 +146,39 @@ TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
     }
 }
 
+TBindFailure Held(const std::string& Name, uint32_t Process, const std::string& User) {
+    TBindFailure Failure;
+    Failure.HolderName = Name;
+    Failure.HolderProcess = Process;
+    Failure.HolderUser = User;
+    Failure.LookCommand = "sudo ss -ulpn 'sport = :162'";
+    return Failure;
+}
+
+TBindFailure TrapService() {
+    TBindFailure Failure = Held("snmptrap.exe", 812, "");
+    Failure.HolderIsTrapService = true;
+    return Failure;
+}
+
+TBindFailure Unseen(const std::string& Creator) {
+    TBindFailure Failure;
+    Failure.SocketCreator = Creator;
+    Failure.LookCommand = "sudo ss -ulpn 'sport = :162'";
+    return Failure;
+}
+
+TBindFailure Helper(const std::string& Path, const std::string& Group, const std::string& User) {
+    TBindFailure Failure;
+    Failure.HelperPath = Path;
+    Failure.HelperGroup = Group;
+    Failure.UserName = User;
+    return Failure;
+}
+
 TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
+    constexpr int32_t InUse = TUDPBlockSocket::ErrAddressInUse;
+    const std::string HeldLine = "Cannot listen on UDP port 162: " + SocketErrorText(InUse) + "; it is held by ";
     const struct {
         const char* Reason;
         int32_t BindError;
@@ -162,21 +194,44 @@ TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
         {"a long rejected datagram shows its first 16 bytes", 0, 0, std::string(20, '\x00'), {},
          "A datagram of 20 bytes from 127.0.0.1:40000 is not an SNMP message: "
          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \xE2\x80\xA6"},
-        {"a port held by a program that was found", TUDPBlockSocket::ErrAddressInUse, 0, "",
-         {"snmptrapd, process 812", ""},
-         "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse) +
-             "; it is held by snmptrapd, process 812"},
-        {"a port held by a program with an odd name", TUDPBlockSocket::ErrAddressInUse, 0, "",
-         {"\xE2\x80\xAEkerrowan", ""},
-         "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse) +
-             "; it is held by [hex] E2 80 AE 6B 65 72 72 6F 77 61 6E"},
-        {"a port held by a program that was not found", TUDPBlockSocket::ErrAddressInUse, 0, "", {},
-         "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse) +
-             "; which program holds it could not be found"},
-        {"no right to the port", TUDPBlockSocket::ErrAccessDenied, 0, "", {"", "/opt/it's here/kerrowan"},
+        {"a port held by a program that was found", InUse, 0, "", Held("snmptrapd", 812, "snmp"),
+         HeldLine + "snmptrapd, process 812, of user snmp"},
+        {"a name with a line break stays on the line, in hex", InUse, 0, "", Held("snmptrapd\nEVIL", 812, "root"),
+         HeldLine + "[hex] 73 6E 6D 70 74 72 61 70 64 0A 45 56 49 4C, process 812, of user root"},
+        {"a name with a direction control is hex, its process id is not", InUse, 0, "",
+         Held("\xE2\x80\xAEkerrowan", 812, ""),
+         HeldLine + "[hex] E2 80 AE 6B 65 72 72 6F 77 61 6E, process 812"},
+        {"a process that cannot be asked its name", InUse, 0, "", Held("", 812, ""),
+         HeldLine + "a program that cannot be asked its name, process 812"},
+        {"the SNMP Trap service, as its service manager says", InUse, 0, "", TrapService(),
+         HeldLine + "the Windows SNMP Trap service (snmptrap.exe, process 812); stop it from an administrator's "
+                    "command prompt with: sc stop SNMPTRAP"},
+        {"a socket whose process this user cannot see", InUse, 0, "", Unseen("root"),
+         HeldLine + "a program this user cannot see (its socket was made by user root); see which with: "
+                    "sudo ss -ulpn 'sport = :162'"},
+        {"a port held by a program that was not found", InUse, 0, "", {},
+         "Cannot listen on UDP port 162: " + SocketErrorText(InUse) + "; which program holds it could not be found"},
+        {"the helper lacks the right to the port", TUDPBlockSocket::ErrAccessDenied, 0, "",
+         Helper("/opt/it's here/kerrowan-bind", "", ""),
          "Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAccessDenied) +
-             "; only root or a program with CAP_NET_BIND_SERVICE may listen on it. Grant that once with: "
-             "sudo setcap cap_net_bind_service=+ep '/opt/it'\\''s here/kerrowan'"},
+             "; only root or the port helper with CAP_NET_BIND_SERVICE may listen on it. Grant the helper that "
+             "once with: sudo setcap cap_net_bind_service=+ep '/opt/it'\\''s here/kerrowan-bind'"},
+        {"the helper is missing", TUDPBlockSocket::ErrHelperMissing, 0, "",
+         Helper("/usr/libexec/kerrowan/kerrowan-bind", "", ""),
+         "Cannot listen on UDP port 162: The port helper is missing (/usr/libexec/kerrowan/kerrowan-bind); build or "
+         "reinstall it, then grant it the right once with: sudo setcap cap_net_bind_service=+ep "
+         "/usr/libexec/kerrowan/kerrowan-bind"},
+        {"a user outside the helper's group", TUDPBlockSocket::ErrHelperNotAllowed, 0, "",
+         Helper("/usr/libexec/kerrowan/kerrowan-bind", "kerrowan", "alice"),
+         "Cannot listen on UDP port 162: Not allowed to start the port helper; only members of the group kerrowan "
+         "may. An administrator adds you with: sudo usermod -aG kerrowan alice (then log in again)"},
+        {"a user name a shell would split is quoted", TUDPBlockSocket::ErrHelperNotAllowed, 0, "",
+         Helper("/usr/libexec/kerrowan/kerrowan-bind", "kerrowan", "dom user"),
+         "Cannot listen on UDP port 162: Not allowed to start the port helper; only members of the group kerrowan "
+         "may. An administrator adds you with: sudo usermod -aG kerrowan 'dom user' (then log in again)"},
+        {"a helper whose group cannot be read is named", TUDPBlockSocket::ErrHelperNotAllowed, 0, "",
+         Helper("/usr/libexec/kerrowan/kerrowan-bind", "", "alice"),
+         "Cannot listen on UDP port 162: Not allowed to start the port helper (/usr/libexec/kerrowan/kerrowan-bind)"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);

@@ -39,6 +39,19 @@ void TUDPBlockSocket::BindLocal(const std::string& Address, const std::string& P
         BoundPort = ntohs(Local.sin_port);
 }
 
+void TUDPBlockSocket::BindThroughHelper() {
+    int32_t Error = 0;
+    const platform::SocketHandle Bound = platform::BoundByHelper(Error);
+    if (Bound == platform::InvalidSocket) {
+        LastErrorCode = Error;
+        return;
+    }
+    CloseSocket();
+    Handle = Bound;
+    BoundPort = HelperPort;
+    LastErrorCode = 0;
+}
+
 std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     LastErrorCode = 0;
     if (Handle == platform::InvalidSocket || platform::WaitReadable(Handle, TimeoutMs) != 1) {
@@ -82,6 +95,9 @@ std::string SocketErrorText(int32_t Code) {
         case TUDPBlockSocket::ErrTimedOut: return "Timed out";
         case TUDPBlockSocket::ErrEmptyDatagram: return "Empty datagram";
         case TUDPBlockSocket::ErrAddressNotFound: return "Address not found";
+        case TUDPBlockSocket::ErrHelperMissing: return "The port helper is missing";
+        case TUDPBlockSocket::ErrHelperNotAllowed: return "Not allowed to start the port helper";
+        case TUDPBlockSocket::ErrHelperFailed: return "The port helper failed or did not answer";
         default: break;
     }
     const std::string Words = platform::SystemErrorText(Code);

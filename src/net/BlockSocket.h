@@ -22,6 +22,11 @@ public:
     // this program may not bind.
     static constexpr int32_t ErrAddressInUse = platform::AddressInUse;
     static constexpr int32_t ErrAccessDenied = platform::AccessDenied;
+    // Why the port helper could not bind the trap port for this program:
+    // it is not there, this user may not start it, or it did not answer.
+    static constexpr int32_t ErrHelperMissing = 20001;
+    static constexpr int32_t ErrHelperNotAllowed = 20002;
+    static constexpr int32_t ErrHelperFailed = 20003;
 
     TUDPBlockSocket();
     ~TUDPBlockSocket();
@@ -31,6 +36,10 @@ public:
     void OpenSocket();
     // Port is a UDP service name or a decimal number; "0" lets the system choose.
     void BindLocal(const std::string& Address, const std::string& Port);
+    // Takes the trap port bound on all local IPv4 addresses from the port
+    // helper, for a program refused the right to bind it (Linux); keeps the
+    // refusal where there is no helper.
+    void BindThroughHelper();
     // One datagram, waiting at most TimeoutMs (negative: no limit). Empty on
     // any failure, with ErrorCode() saying which.
     std::string ReceivePacket(int32_t TimeoutMs);

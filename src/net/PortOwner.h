@@ -1,6 +1,5 @@
 // What the system can tell a person about a UDP port that could not be
-// bound: which program holds it, and where this program lies when a right
-// granted to it would let it bind.
+// bound: which program holds it, and what would let this user listen on it.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +8,28 @@
 namespace kerrowan {
 
 struct TBindFailure {
-    // The program holding the port, in words ("snmptrapd, process 812");
-    // empty when none was found, or the failure was not that the port is held.
-    std::string Holder;
-    // This program's own path, when the failure was a missing right that
-    // can be granted to the program file (Linux); empty otherwise.
-    std::string ProgramPath;
+    // The process holding the port, when one was found: its name as the
+    // system gives it (any bytes), its id and, where known, its user.
+    std::string HolderName;
+    uint32_t HolderProcess = 0;
+    std::string HolderUser;
+    // Windows: the holder is the SNMP Trap service, as its service manager says.
+    bool HolderIsTrapService = false;
+    // A socket holds the port but its process cannot be seen by this user:
+    // the user who made the socket.
+    std::string SocketCreator;
+    // The command that shows the holder to a person with more rights (Linux).
+    std::string LookCommand;
+    // Linux: the port helper, when it lacks the right to listen on the port
+    // or is missing; and, when this user may not start it, the group whose
+    // members may, with this user's name.
+    std::string HelperPath;
+    std::string HelperGroup;
+    std::string UserName;
 };
 
-// Asks the system about a bind of UDP Port that failed with Code.
+// Asks the system about a bind of UDP Port that failed with Code, taking
+// no more than about a tenth of a second however many sockets there are.
 TBindFailure ExplainBindFailure(int32_t Code, uint16_t Port);
 
 }  // namespace kerrowan

@@ -1,64 +1,72 @@
 // Linux: the kernel's UDP tables in /proc/net, and each process's open
 // sockets in /proc/PID/fd, which root sees for every process and a plain
-// user for its own; where the process cannot be seen, its owner can.
+// user for its own; where the process cannot be seen, the socket's creator
+// can. The port helper's group says who may start it.
+#include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "net/BlockSocket.h"
+#include "net/PortHelper.h"
 #include "net/PortOwner.h"
 
 namespace kerrowan {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-struct TSocketEntry {
-    std::string Inode;
-    unsigned long Uid = 0;
+// However many sockets and processes there are, a press waits no longer on the search.
+constexpr auto SearchTime = std::chrono::milliseconds(100);
+
+struct TPortSockets {
+    std::unordered_set<unsigned long> Inodes;
+    unsigned long FirstCreator = 0;
 };
 
-// The sockets bound to Port in one of /proc/net/udp and /proc/net/udp6.
-void FindBoundSockets(const char* Table, uint16_t Port, std::vector<TSocketEntry>& Found) {
+std::string ReadWhole(const fs::path& File) {
+    std::ifstream In(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// The sockets bound to Port in one of /proc/net/udp and /proc/net/udp6:
+// each line is "sl local_address rem_address st tx_queue:rx_queue tr:tm->when
+// retrnsmt uid timeout inode ...", the local address ending in ":PORT" in hex.
+TPortSockets BoundSockets(const char* Table, uint16_t Port, Clock::time_point Deadline) {
+    TPortSockets Found;
     std::ifstream In(Table);
     std::string Line;
     std::getline(In, Line);  // the column names
-    while (std::getline(In, Line)) {
-        // sl local_address rem_address st tx_queue rx_queue tr tm->when retrnsmt uid timeout inode
-        std::istringstream Fields(Line);
-        std::string Slot, Local, Remote, State, Queues, Timer, Retransmits, Uid, Timeout, Inode;
-        if (!(Fields >> Slot >> Local >> Remote >> State >> Queues >> Timer >> Retransmits >> Uid >> Timeout >> Inode))
+    while (std::getline(In, Line) && Clock::now() < Deadline) {
+        char Local[64] = {};
+        unsigned long Uid = 0, Inode = 0;
+        if (std::sscanf(Line.c_str(), " %*s %63s %*s %*s %*s %*s %*s %lu %*s %lu", Local, &Uid, &Inode) != 3)
             continue;
-        const size_t Colon = Local.rfind(':');
-        if (Colon == std::string::npos || std::stoul(Local.substr(Colon + 1), nullptr, 16) != Port) continue;
-        Found.push_back({Inode, std::stoul(Uid)});
+        const char* Colon = std::strrchr(Local, ':');
+        if (Colon == nullptr || std::strtoul(Colon + 1, nullptr, 16) != Port) continue;
+        if (Found.Inodes.empty()) Found.FirstCreator = Uid;
+        Found.Inodes.insert(Inode);
     }
+    return Found;
 }
 
-std::string ProcessName(const fs::path& Process) {
-    std::ifstream In(Process / "comm");
-    std::string Name;
-    std::getline(In, Name);
-    return Name;
-}
-
-// The first process with one of the sockets open, as "name, process PID".
-std::string ProcessHolding(const std::vector<TSocketEntry>& Sockets) {
-    std::error_code Ignored;
-    for (const fs::directory_entry& Process : fs::directory_iterator("/proc", Ignored)) {
-        const std::string Pid = Process.path().filename();
-        if (Pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        for (const fs::directory_entry& Descriptor : fs::directory_iterator(Process.path() / "fd", Ignored)) {
-            const std::string Target = fs::read_symlink(Descriptor.path(), Ignored).string();
-            for (const TSocketEntry& Socket : Sockets)
-                if (Target == "socket:[" + Socket.Inode + "]") return ProcessName(Process.path()) + ", process " + Pid;
-        }
-    }
-    return {};
+// The socket's inode number in a descriptor link "socket:[N]", 0 for anything else.
+unsigned long SocketInode(const std::string& Link) {
+    constexpr std::string_view Prefix = "socket:[";
+    if (Link.compare(0, Prefix.size(), Prefix) != 0) return 0;
+    return std::strtoul(Link.c_str() + Prefix.size(), nullptr, 10);
 }
 
 std::string UserName(unsigned long Uid) {
@@ -70,26 +78,70 @@ std::string UserName(unsigned long Uid) {
     return "with id " + std::to_string(Uid);
 }
 
-std::string UdpPortHolder(uint16_t Port) {
-    std::vector<TSocketEntry> Sockets;
-    FindBoundSockets("/proc/net/udp", Port, Sockets);
-    FindBoundSockets("/proc/net/udp6", Port, Sockets);
-    if (Sockets.empty()) return {};
-    const std::string Process = ProcessHolding(Sockets);
-    return Process.empty() ? "a program of user " + UserName(Sockets.front().Uid) : Process;
+std::string GroupName(unsigned long Gid) {
+    std::vector<char> Buffer(4096);
+    group Entry{};
+    group* Found = nullptr;
+    if (getgrgid_r(static_cast<gid_t>(Gid), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found != nullptr)
+        return Found->gr_name;
+    return std::to_string(Gid);
 }
 
-std::string OwnPath() {
+// The first process found with one of the sockets open: its name (the
+// whole of it: a name may hold a line break), id and user.
+bool FindHolder(const TPortSockets& Sockets, Clock::time_point Deadline, TBindFailure& Failure) {
     std::error_code Ignored;
-    return fs::read_symlink("/proc/self/exe", Ignored).string();
+    for (const fs::directory_entry& Process : fs::directory_iterator("/proc", Ignored)) {
+        const std::string Pid = Process.path().filename();
+        if (Pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        for (const fs::directory_entry& Descriptor : fs::directory_iterator(Process.path() / "fd", Ignored)) {
+            if (Clock::now() >= Deadline) return false;
+            if (Sockets.Inodes.count(SocketInode(fs::read_symlink(Descriptor.path(), Ignored).string())) == 0)
+                continue;
+            std::string Name = ReadWhole(Process.path() / "comm");
+            if (!Name.empty() && Name.back() == '\n') Name.pop_back();
+            struct stat Owner {};
+            Failure.HolderName = Name;
+            Failure.HolderProcess = static_cast<uint32_t>(std::stoul(Pid));
+            if (stat(Process.path().c_str(), &Owner) == 0) Failure.HolderUser = UserName(Owner.st_uid);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Only sockets that stop an IPv4 bind of the port count: IPv4 ones, and
+// IPv6 ones (which may take IPv4 too) only when there is no IPv4 one.
+void ExplainHeldPort(uint16_t Port, TBindFailure& Failure) {
+    const Clock::time_point Deadline = Clock::now() + SearchTime;
+    Failure.LookCommand = "sudo ss -ulpn 'sport = :" + std::to_string(Port) + "'";
+    TPortSockets Sockets = BoundSockets("/proc/net/udp", Port, Deadline);
+    if (Sockets.Inodes.empty()) Sockets = BoundSockets("/proc/net/udp6", Port, Deadline);
+    if (Sockets.Inodes.empty() || FindHolder(Sockets, Deadline, Failure)) return;
+    if (Clock::now() < Deadline) Failure.SocketCreator = UserName(Sockets.FirstCreator);
+}
+
+// The helper's group, when this user may not start it; the helper itself,
+// when it is missing or lacks the right.
+void ExplainHelper(int32_t Code, TBindFailure& Failure) {
+    Failure.HelperPath = PortHelperPath();
+    if (Code != TUDPBlockSocket::ErrHelperNotAllowed) return;
+    struct stat Helper {};
+    if (stat(Failure.HelperPath.c_str(), &Helper) == 0) Failure.HelperGroup = GroupName(Helper.st_gid);
+    Failure.UserName = UserName(getuid());
 }
 
 }  // namespace
 
 TBindFailure ExplainBindFailure(int32_t Code, uint16_t Port) {
     TBindFailure Failure;
-    if (Code == TUDPBlockSocket::ErrAddressInUse) Failure.Holder = UdpPortHolder(Port);
-    if (Code == TUDPBlockSocket::ErrAccessDenied) Failure.ProgramPath = OwnPath();
+    switch (Code) {
+        case TUDPBlockSocket::ErrAddressInUse: ExplainHeldPort(Port, Failure); break;
+        case TUDPBlockSocket::ErrAccessDenied:
+        case TUDPBlockSocket::ErrHelperMissing:
+        case TUDPBlockSocket::ErrHelperNotAllowed: ExplainHelper(Code, Failure); break;
+        default: break;
+    }
     return Failure;
 }
 

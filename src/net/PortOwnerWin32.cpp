@@ -1,6 +1,7 @@
 // Windows: the system's UDP table with each socket's owning process, and
 // that process's image name. The Windows SNMP Trap service is named as the
-// service it is, with the command that stops it.
+// service it is, with the command that stops it, when its service manager
+// says the holder is its process.
 #include <winsock2.h>
 #include <windows.h>
 #include <iphlpapi.h>
@@ -13,7 +14,7 @@
 namespace kerrowan {
 namespace {
 
-// The process that owns a socket bound to Port, 0 when none does.
+// The process that owns an IPv4 socket bound to Port, 0 when none does.
 DWORD PortOwnerId(uint16_t Port) {
     std::vector<char> Table;
     ULONG Size = 0;
@@ -44,16 +45,30 @@ std::wstring ImageName(DWORD ProcessId) {
     return Slash == std::wstring::npos ? Full : Full.substr(Slash + 1);
 }
 
-std::string UdpPortHolder(uint16_t Port) {
+// The process of the running SNMP Trap service, 0 when it does not run.
+DWORD TrapServiceProcess() {
+    const SC_HANDLE Manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (Manager == nullptr) return 0;
+    DWORD Process = 0;
+    if (const SC_HANDLE Service = OpenServiceW(Manager, L"SNMPTRAP", SERVICE_QUERY_STATUS)) {
+        SERVICE_STATUS_PROCESS Status{};
+        DWORD Needed = 0;
+        if (QueryServiceStatusEx(Service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&Status), sizeof Status,
+                                 &Needed) &&
+            Status.dwCurrentState != SERVICE_STOPPED)
+            Process = Status.dwProcessId;
+        CloseServiceHandle(Service);
+    }
+    CloseServiceHandle(Manager);
+    return Process;
+}
+
+void ExplainHeldPort(uint16_t Port, TBindFailure& Failure) {
     const DWORD Owner = PortOwnerId(Port);
-    if (Owner == 0) return {};
-    const std::wstring Name = ImageName(Owner);
-    const std::string Process = "process " + std::to_string(Owner);
-    if (Name.empty()) return "a program that cannot be asked its name, " + Process;
-    if (_wcsicmp(Name.c_str(), L"snmptrap.exe") == 0)
-        return "the Windows SNMP Trap service (snmptrap.exe, " + Process +
-               "); stop it from an administrator's command prompt with: sc stop SNMPTRAP";
-    return platform::Utf8(Name) + ", " + Process;
+    if (Owner == 0) return;
+    Failure.HolderProcess = Owner;
+    Failure.HolderName = platform::Utf8(ImageName(Owner));
+    Failure.HolderIsTrapService = Owner == TrapServiceProcess();
 }
 
 }  // namespace
@@ -62,7 +77,7 @@ std::string UdpPortHolder(uint16_t Port) {
 TBindFailure ExplainBindFailure(int32_t Code, uint16_t Port) {
     TBindFailure Failure;
     if (Code == TUDPBlockSocket::ErrAddressInUse || Code == TUDPBlockSocket::ErrAccessDenied)
-        Failure.Holder = UdpPortHolder(Port);
+        ExplainHeldPort(Port, Failure);
     return Failure;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/PortHelper.h"
+
 #ifdef _WIN32
 // winsock2.h must come before windows.h, which would pull in Winsock 1.
 #include <winsock2.h>
@@ -93,6 +95,13 @@ inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
     return Ready == SOCKET_ERROR ? -1 : Ready;
 }
 
+// Windows keeps no port for a right of its own: a refused bind there means
+// another program holds the port for itself, which no helper changes.
+inline SocketHandle BoundByHelper(int32_t& Error) {
+    Error = AccessDenied;
+    return InvalidSocket;
+}
+
 // One datagram, and who sent it.
 inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {
     SocketLength FromLength = sizeof From;
@@ -130,6 +139,9 @@ inline int WaitReadable(SocketHandle Handle, int32_t TimeoutMs) {
         Left = Rest > 0 ? static_cast<int>(Rest) : 0;
     }
 }
+
+// The trap port bound by the port helper, for a program without the right.
+inline SocketHandle BoundByHelper(int32_t& Error) { return ReceiveBoundSocket(Error); }
 
 // One datagram, and who sent it.
 inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in& From) {

@@ -126,6 +126,9 @@ TTrapSNMP::TTrapSNMP() { Socket.OpenSocket(); }
 
 int32_t TTrapSNMP::WaitForTrap() {
     Socket.BindLocal(BindAddress, Message.Port);
+    // Without the right to listen on the trap port, the port helper binds it.
+    if (Socket.ErrorCode() == TUDPBlockSocket::ErrAccessDenied && Message.Port == TTrapPDU::DefaultPort)
+        Socket.BindThroughHelper();
     BindError = Socket.ErrorCode();
     if (BindError != 0) return 0;
     Message.Packet = Socket.ReceivePacket(TimeoutMs);
