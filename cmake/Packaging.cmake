@@ -1,8 +1,8 @@
 # How Kerrowan is installed and packed. On Linux a desktop program (the
-# program, a desktop entry, its icon at three sizes and AppStream metadata)
-# and a .deb whose postinst gives the program the right to listen on port
-# 162; on Windows a zip of the program and a README.txt.
-include(GNUInstallDirs)
+# program, its port helper, a desktop entry, its icon at three sizes,
+# AppStream metadata, a manual page) and a .deb whose postinst gives the
+# helper alone the right to listen on port 162, for members of the group
+# kerrowan; on Windows a zip of the program and a README.txt.
 
 set(KERROWAN_APP_ID org.kerrowan.Kerrowan)
 set(KERROWAN_HOMEPAGE "https://github.com/kerrowan/kerrowan" CACHE STRING
@@ -38,6 +38,24 @@ endif()
 set(KERROWAN_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 set(KERROWAN_SCREENSHOT_URL "${KERROWAN_HOMEPAGE}/raw/main/docs/window.png")
 install(TARGETS kerrowan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kerrowan-bind RUNTIME DESTINATION ${KERROWAN_HELPER_DIR})
+
+# The manual page, the copyright and the changelog, as Debian keeps them:
+# compressed with gzip -9n, so that the same sources give the same bytes.
+set(KERROWAN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kerrowan)
+install(FILES ${KERROWAN_PACKAGING}/linux/copyright DESTINATION ${KERROWAN_DOC_DIR})
+set(KERROWAN_GZIPPED)
+foreach(page kerrowan.1 changelog)
+  configure_file(${KERROWAN_PACKAGING}/linux/${page}.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND gzip -9nc ${page} > ${page}.gz
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${page}
+    COMMENT "Compressing ${page}")
+  list(APPEND KERROWAN_GZIPPED ${CMAKE_CURRENT_BINARY_DIR}/${page}.gz)
+endforeach()
+add_custom_target(kerrowan_docs ALL DEPENDS ${KERROWAN_GZIPPED})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kerrowan.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${KERROWAN_DOC_DIR})
 install(FILES ${KERROWAN_PACKAGING}/linux/${KERROWAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${KERROWAN_PACKAGING}/linux/${KERROWAN_APP_ID}.metainfo.xml.in ${KERROWAN_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${KERROWAN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -64,15 +82,22 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
-# Its dependencies are the libraries the program really links (Qt 6 and the
-# C++ runtime), and setcap for the postinst.
+# Its dependencies are the libraries the programs really link (Qt 6 and the
+# C++ runtime), setcap and addgroup for the postinst.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libcap2-bin)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libcap2-bin")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Press Receive and Kerrowan listens on UDP port 162 for up to five seconds,\n"
   "decodes the first datagram as an SNMP version 1 trap and shows its fields.\n"
-  "Installing it lets every user listen on port 162 with it: the program file\n"
-  "is given CAP_NET_BIND_SERVICE, and nothing runs as root or setuid.")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KERROWAN_PACKAGING}/linux/postinst)
+  "Listening on port 162 goes through a small helper program, the only file\n"
+  "given CAP_NET_BIND_SERVICE; members of the group kerrowan may start it.\n"
+  "Nothing runs as root or setuid.")
+set(KERROWAN_MAINTAINER_SCRIPTS)
+foreach(script postinst postrm)
+  configure_file(${KERROWAN_PACKAGING}/linux/${script}.in ${script} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  list(APPEND KERROWAN_MAINTAINER_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/${script})
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KERROWAN_MAINTAINER_SCRIPTS})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -17,6 +17,8 @@ TApplication::ErrorReport& CurrentReport() {
 
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
     setApplicationName(QStringLiteral("Kerrowan"));
+    // Desktops match the window to its menu entry by this name (and on X11 by its class).
+    setDesktopFileName(QStringLiteral("org.kerrowan.Kerrowan"));
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
