@@ -29,7 +29,8 @@ build: deps
 	$(CMAKE) --preset default
 	$(CMAKE) --build --preset default -j $(JOBS)
 
-# Opens the window; port 162 needs root or CAP_NET_BIND_SERVICE (see README).
+# Opens the window; port 162 needs root, or the port helper given
+# CAP_NET_BIND_SERVICE (see README).
 # Only the program is built, and only where there is a display to open it on.
 run:
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \

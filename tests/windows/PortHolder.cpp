@@ -1,11 +1,27 @@
 // A Windows program that holds UDP port 162 until a datagram reaches it (or
-// a minute passes), built as snmptrap.exe: what the Windows SNMP Trap
-// service looks like to a program asking who holds the port.
+// a minute passes), built as snmptrap.exe. Started with "service" it runs as
+// a service under the service manager, as the Windows SNMP Trap service
+// does; started plainly it is any program that happens to share that name.
 #include <winsock2.h>
+#include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main() {
+namespace {
+
+SERVICE_STATUS_HANDLE StatusHandle = nullptr;
+
+void Report(DWORD State) {
+    if (StatusHandle == nullptr) return;
+    SERVICE_STATUS Status{};
+    Status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+    Status.dwCurrentState = State;
+    Status.dwControlsAccepted = State == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+    SetServiceStatus(StatusHandle, &Status);
+}
+
+int HoldPort() {
     WSADATA Data;
     WSAStartup(MAKEWORD(2, 2), &Data);
     const SOCKET Socket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -16,6 +32,7 @@ int main() {
         std::fprintf(stderr, "cannot bind UDP port 162: %d\n", WSAGetLastError());
         return 1;
     }
+    Report(SERVICE_RUNNING);
     const DWORD Minute = 60000;
     setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&Minute), sizeof Minute);
     char Byte = 0;
@@ -23,4 +40,24 @@ int main() {
     closesocket(Socket);
     WSACleanup();
     return 0;
+}
+
+DWORD WINAPI Control(DWORD, DWORD, void*, void*) { return NO_ERROR; }
+
+void WINAPI ServiceMain(DWORD, wchar_t**) {
+    StatusHandle = RegisterServiceCtrlHandlerExW(L"SNMPTRAP", Control, nullptr);
+    Report(SERVICE_START_PENDING);
+    HoldPort();
+    Report(SERVICE_STOPPED);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "service") == 0) {
+        wchar_t Name[] = L"SNMPTRAP";
+        const SERVICE_TABLE_ENTRYW Table[] = {{Name, ServiceMain}, {nullptr, nullptr}};
+        return StartServiceCtrlDispatcherW(Table) ? 0 : 1;
+    }
+    return HoldPort();
 }
