@@ -28,7 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// However many sockets and processes there are, a press waits no longer on the search.
+// However many sockets and processes there are, a press waits no longer on
+// the search. The kernel walks a port's sockets from the start again for
+// every page of its table it writes, so thousands of sockets on one port
+// cost time that grows with the square of their number: past this, the
+// holder is left unnamed and the line gives the command that names it.
 constexpr auto SearchTime = std::chrono::milliseconds(100);
 
 struct TPortSockets {
