@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +27,21 @@ namespace kerrowan {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-// However many sockets and processes there are, a press waits no longer on
-// the search. The kernel walks a port's sockets from the start again for
+// The work this thread has done, user and system time together: the search
+// is bounded by what it costs, so that a loaded machine, which stretches
+// every wait, does not cut it short.
+struct Clock {
+    using time_point = std::chrono::nanoseconds;
+    static time_point now() {
+        timespec Spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Spent);
+        return std::chrono::seconds(Spent.tv_sec) + std::chrono::nanoseconds(Spent.tv_nsec);
+    }
+};
+
+// However many sockets and processes there are, the search takes no more
+// work than this (on an idle machine, no more time). The kernel walks a port's sockets from the start again for
 // every page of its table it writes, so thousands of sockets on one port
 // cost time that grows with the square of their number: past this, the
 // holder is left unnamed and the line gives the command that names it.
