@@ -155,7 +155,7 @@ std::string NameOfUser(uid_t User) {
     return Entry != nullptr ? Entry->pw_name : "with id " + std::to_string(User);
 }
 
-struct THolderSpec {
+struct THolderPlan {
     int Family;
     bool V6Only;
     std::string Name;
@@ -166,7 +166,7 @@ TEST(PortOwner, NamesTheProcessThatStopsAnIpv4BindOfThePort) {
     if (getuid() != 0) GTEST_SKIP() << "making holders of other users needs root";
     const struct {
         const char* Reason;
-        std::vector<THolderSpec> Holders;
+        std::vector<THolderPlan> Holders;
         size_t Expected;  // which holder is named
     } Cases[] = {
         {"an IPv4 holder", {{AF_INET, false, "snmptrapd", 0}}, 0},
@@ -179,10 +179,10 @@ TEST(PortOwner, NamesTheProcessThatStopsAnIpv4BindOfThePort) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         std::vector<std::unique_ptr<ForkedHolder>> Holders;
-        for (const THolderSpec& Spec : Case.Holders)
-            Holders.push_back(std::make_unique<ForkedHolder>(Spec.Family, Spec.V6Only, Spec.Name, Spec.User));
+        for (const THolderPlan& Plan : Case.Holders)
+            Holders.push_back(std::make_unique<ForkedHolder>(Plan.Family, Plan.V6Only, Plan.Name, Plan.User));
         const TBindFailure Failure = ExplainBindFailure(TUDPBlockSocket::ErrAddressInUse, TrapPort);
-        const THolderSpec& Named = Case.Holders[Case.Expected];
+        const THolderPlan& Named = Case.Holders[Case.Expected];
         EXPECT_EQ(Failure.HolderName, Named.Name);
         EXPECT_EQ(Failure.HolderProcess, static_cast<uint32_t>(Holders[Case.Expected]->Process()));
         EXPECT_EQ(Failure.HolderUser, NameOfUser(Named.User));
