@@ -85,22 +85,25 @@ unsigned long SocketInode(const std::string& Link) {
     return std::strtoul(Link.c_str() + Prefix.size(), nullptr, 10);
 }
 
-std::string UserName(unsigned long Uid) {
+// A user's or group's name from the system's database (getpwuid_r or
+// getgrgid_r), or Unknown when it has none.
+template <typename TEntry, typename TId>
+std::string NameOf(int (*Lookup)(TId, TEntry*, char*, size_t, TEntry**), char* TEntry::*Name, unsigned long Id,
+                   const std::string& Unknown) {
     std::vector<char> Buffer(4096);
-    passwd Entry{};
-    passwd* Found = nullptr;
-    if (getpwuid_r(static_cast<uid_t>(Uid), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found != nullptr)
-        return Found->pw_name;
-    return "with id " + std::to_string(Uid);
+    TEntry Entry{};
+    TEntry* Found = nullptr;
+    if (Lookup(static_cast<TId>(Id), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found != nullptr)
+        return Found->*Name;
+    return Unknown;
+}
+
+std::string UserName(unsigned long Uid) {
+    return NameOf(getpwuid_r, &passwd::pw_name, Uid, "with id " + std::to_string(Uid));
 }
 
 std::string GroupName(unsigned long Gid) {
-    std::vector<char> Buffer(4096);
-    group Entry{};
-    group* Found = nullptr;
-    if (getgrgid_r(static_cast<gid_t>(Gid), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found != nullptr)
-        return Found->gr_name;
-    return std::to_string(Gid);
+    return NameOf(getgrgid_r, &group::gr_name, Gid, std::to_string(Gid));
 }
 
 // The first process found with one of the sockets open: its name (the
