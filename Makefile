@@ -8,11 +8,11 @@ CTEST          ?= ctest
 JOBS           ?= $(shell nproc)
 # The version, as the project names it once in CMakeLists.txt.
 VERSION := $(shell sed -n 's/^project.kerrowan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-# Set to a PNG path to keep a picture of the Windows window from test-windows.
+# Set to a PNG path to keep a picture of the 32-bit Windows window from test-win32.
 WINDOWS_SCREENSHOT ?=
 
 .PHONY: all deps deps-windows deps-package build run demo test test-normal test-sanitize fuzz bench \
-        windows test-windows package test-package package-windows clean
+        windows test-windows test-win32 package test-package package-windows clean
 
 all: build
 
@@ -91,11 +91,19 @@ test-windows: windows
 	$(CMAKE) --build --preset win32 -j $(JOBS)
 	$(CTEST) --preset win32
 	$(CMAKE) --build --preset win64 -j $(JOBS)
-	KERROWAN_SCREENSHOT=$(if $(WINDOWS_SCREENSHOT),$(abspath $(WINDOWS_SCREENSHOT))) \
-	  tests/windows/run-in-wine build-win64/wineprefix $(CTEST) --preset win64 -j $(JOBS)
+	tests/windows/run-in-wine build-win64/wineprefix $(CTEST) --preset win64 -j $(JOBS)
 	$(CMAKE) --preset linux32
 	$(CMAKE) --build --preset linux32 -j $(JOBS)
 	$(CTEST) --preset linux32 -j $(JOBS)
+
+# The 32-bit Windows program itself, and the core's suites built for it,
+# under the 32-bit Wine of an i386 Debian root made once under build-i386
+# (needs root, and Linux 6.7 or later for a binfmt_misc of its own).
+test-win32: deps-windows deps-package
+	$(CMAKE) --preset win32-wine
+	$(CMAKE) --build --preset win32-wine -j $(JOBS)
+	KERROWAN_SCREENSHOT=$(if $(WINDOWS_SCREENSHOT),$(abspath $(WINDOWS_SCREENSHOT))) \
+	  tests/win32/run-in-i386-wine build-i386 $(CTEST) --preset win32-wine -j $(JOBS)
 
 # The .deb (build-release/kerrowan_VERSION_ARCH.deb): the program, its menu
 # entry, icon and AppStream metadata, and the port right granted on install.
@@ -118,4 +126,4 @@ package-windows: windows
 	tests/package/check-windows-zip build-win64/kerrowan-$(VERSION)-win64.zip $(VERSION) win64
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-bench build-release build-win32 build-win64 build-linux32 build-chroot
+	rm -rf build build-sanitize build-fuzz build-bench build-release build-win32 build-win64 build-win32-wine build-linux32 build-chroot build-i386
