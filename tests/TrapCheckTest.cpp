@@ -32,6 +32,58 @@ std::string WithByte(std::string Datagram, size_t At, char Byte) {
     return Datagram;
 }
 
+// The trap with its PDU's length written in five octets after 0x85.
+std::string WithLongPduLength(const std::string& Trap) {
+    const size_t Pdu = Trap.find('\xA4');
+    const std::string Contents = Trap.substr(Pdu + 2);
+    const std::string Header = Trap.substr(2, Pdu - 2);
+    std::string Length = Hex("85 00 00 00 00");
+    Length += static_cast<char>(Contents.size());
+    return BerItem(0x30, Header + "\xA4" + Length + Contents);
+}
+
+// A trap whose one binding carries Value, an encoded item.
+std::string TrapWithValue(const std::string& Value) {
+    test::TrapFields Fields;
+    Fields.Bindings = {{"1.3.6.1.2.1.1.5.0", Value}};
+    return test::TrapDatagram(Fields);
+}
+
+TEST(CheckTrap, ValuesMustBeWhatTheirTypesAllowInAnSnmpV1Trap) {
+    const struct {
+        const char* Reason;
+        std::string Value;
+        std::string What;  // empty: well formed
+    } Cases[] = {
+        {"an INTEGER", Hex("02 01 05"), ""},
+        {"TimeTicks with a leading zero before a full four octets", Hex("43 05 00 FF FF FF FF"), ""},
+        {"an empty OBJECT IDENTIFIER", Hex("06 00"), "binding 1's value is a malformed OBJECT IDENTIFIER"},
+        {"a last sub-identifier left open", Hex("06 02 2B 86"), "binding 1's value is a malformed OBJECT IDENTIFIER"},
+        {"a sub-identifier starting with 0x80", Hex("06 03 2B 80 01"),
+         "binding 1's value is a malformed OBJECT IDENTIFIER"},
+        {"an empty INTEGER", Hex("02 00"), "binding 1's value is a malformed INTEGER"},
+        {"empty TimeTicks", Hex("43 00"), "binding 1's value is malformed TimeTicks"},
+        {"TimeTicks of five octets", Hex("43 05 01 00 00 00 00"), "binding 1's value is malformed TimeTicks"},
+        {"an IpAddress of three octets", Hex("40 03 01 02 03"),
+         "binding 1's value is an IpAddress that is not four bytes long"},
+        {"NULL with contents", Hex("05 01 00"), "binding 1's value is a NULL with contents"},
+        {"a Counter64", Hex("46 01 01"), "binding 1's value is a Counter64, which SNMPv1 does not have"},
+        {"an exception value", Hex("80 00"), "binding 1's value is a noSuchObject, which SNMPv1 does not have"},
+        {"a BOOLEAN", Hex("01 01 FF"), "binding 1's value is a BOOLEAN, which SNMP does not have"},
+        {"a constructed value", Hex("30 00"), "binding 1's value is constructed (0x30), which no SNMP value is"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const TTrapCheck Check = CheckTrap(TrapWithValue(Case.Value));
+        EXPECT_EQ(Check.Kind, Case.What.empty() ? Kind::WellFormedTrap : Kind::BrokenTrap);
+        EXPECT_EQ(Check.What, Case.What);
+    }
+    const std::string EmptyEnterprise = Hex("06 00") + BerItem(0x40, Hex("C0 00 02 07")) + BerInteger(6) +
+                                        BerInteger(1) + BerItem(0x43, Hex("00")) + BerItem(0x30, "");
+    const TTrapCheck Check = CheckTrap(Message(0, 0xA4, EmptyEnterprise));
+    EXPECT_EQ(Check.What, "the enterprise is not a valid OBJECT IDENTIFIER");
+}
+
 TEST(CheckTrap, SaysWhatADatagramIs) {
     const std::string Trap = TwoBindingTrap();
     const size_t AgentTag = Trap.find(Hex("40 04 C0 00 02 07"));
@@ -65,8 +117,22 @@ TEST(CheckTrap, SaysWhatADatagramIs) {
          "an SNMPv2c message, cut short"},
         {"a SEQUENCE without a version", BerItem(0x30, BerItem(0x04, "x")), Kind::OtherMessage, "not an SNMP message"},
         {"an indefinite outer length", Hex("30 80 02 01 00 00 00"), Kind::OtherMessage, "not an SNMP message"},
-        {"a v1 message with no PDU", BerItem(0x30, BerInteger(0) + BerItem(0x04, "public")), Kind::BrokenTrap,
-         "truncated in its header"},
+        {"a v1 message with no PDU is no broken trap", BerItem(0x30, BerInteger(0) + BerItem(0x04, "public")),
+         Kind::OtherMessage, "an SNMPv1 message with no PDU"},
+        {"a version alone is no broken trap either", Hex("30 03 02 01 00"), Kind::OtherMessage,
+         "an SNMPv1 message, cut short"},
+        {"an empty version is no version -1", Hex("30 02 02 00"), Kind::OtherMessage,
+         "not an SNMP message (its version number is empty)"},
+        {"an SNMPv2 trap PDU in an SNMPv1 message", Message(0, 0xA7, V2Pdu), Kind::OtherMessage,
+         "an SNMPv1 message carrying an SNMPv2 Trap PDU (0xA7), which does not belong to SNMPv1"},
+        {"an inform PDU in an SNMPv1 message", Message(0, 0xA6, V2Pdu), Kind::OtherMessage,
+         "an SNMPv1 message carrying an SNMPv2 InformRequest PDU (0xA6), which does not belong to SNMPv1"},
+        {"a report PDU in an SNMPv1 message", Message(0, 0xA8, V2Pdu), Kind::OtherMessage,
+         "an SNMPv1 message carrying an SNMPv2 Report PDU (0xA8), which does not belong to SNMPv1"},
+        {"an SNMPv1 trap PDU in an SNMPv2c message", Message(1, 0xA4, ""), Kind::OtherMessage,
+         "an SNMPv2c message carrying an SNMPv1 Trap PDU (0xA4), which does not belong to SNMPv2c"},
+        {"a PDU length in five octets, more than it needs, is still a length", WithLongPduLength(Trap),
+         Kind::WellFormedTrap, ""},
         {"cut inside the second binding", Trap.substr(0, Trap.size() - 3), Kind::BrokenTrap,
          "truncated after 1 binding"},
         {"cut right after the first binding", Trap.substr(0, SecondBinding), Kind::BrokenTrap,

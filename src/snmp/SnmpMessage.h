@@ -1,0 +1,104 @@
+// Any SNMP message read strictly into one typed model: its version, its
+// community or SNMPv3 header, its PDU and every binding with its typed
+// value, and whether it is well formed or, if not, what is wrong with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kerrowan {
+
+// The PDU identifiers.
+namespace pdu {
+inline constexpr uint8_t GetRequest = 0xA0;
+inline constexpr uint8_t GetNextRequest = 0xA1;
+inline constexpr uint8_t Response = 0xA2;
+inline constexpr uint8_t SetRequest = 0xA3;
+inline constexpr uint8_t TrapV1 = 0xA4;
+inline constexpr uint8_t GetBulkRequest = 0xA5;
+inline constexpr uint8_t InformRequest = 0xA6;
+inline constexpr uint8_t TrapV2 = 0xA7;
+inline constexpr uint8_t Report = 0xA8;
+}  // namespace pdu
+
+// The value types a binding may carry, by their identifiers.
+namespace ber {
+inline constexpr uint8_t Boolean = 0x01;
+inline constexpr uint8_t Integer = 0x02;
+inline constexpr uint8_t OctetString = 0x04;
+inline constexpr uint8_t Null = 0x05;
+inline constexpr uint8_t ObjectId = 0x06;
+inline constexpr uint8_t Sequence = 0x30;
+inline constexpr uint8_t IpAddress = 0x40;
+inline constexpr uint8_t Counter32 = 0x41;
+inline constexpr uint8_t Gauge32 = 0x42;
+inline constexpr uint8_t TimeTicks = 0x43;
+inline constexpr uint8_t Opaque = 0x44;
+inline constexpr uint8_t Counter64 = 0x46;
+inline constexpr uint8_t NoSuchObject = 0x80;
+inline constexpr uint8_t NoSuchInstance = 0x81;
+inline constexpr uint8_t EndOfMibView = 0x82;
+}  // namespace ber
+
+struct TBinding {
+    std::vector<uint32_t> Name;
+    uint8_t Tag = 0;
+    std::string Contents;  // the value's content octets as they came
+    // The value read by its type: INTEGER in Signed; Counter32, Gauge32,
+    // TimeTicks and Counter64 in Unsigned; OBJECT IDENTIFIER in Arcs.
+    int64_t Signed = 0;
+    uint64_t Unsigned = 0;
+    std::vector<uint32_t> Arcs;
+};
+
+struct TV3Header {
+    int64_t MessageId = 0;
+    uint8_t Flags = 0;  // 1: authenticated, 2: encrypted, 4: reportable
+    int64_t SecurityModel = 0;
+    std::string EngineId;
+    int64_t EngineBoots = 0;
+    int64_t EngineTime = 0;
+    std::string UserName;
+};
+
+struct TSnmpMessage {
+    enum class TVerdict {
+        WellFormed,  // every part as SNMP has it
+        Broken,      // an SNMP message with something wrong; Problem says what
+        NotSnmp,     // not an SNMP message at all; Problem says why
+    };
+    TVerdict Verdict = TVerdict::NotSnmp;
+    std::string Problem;
+
+    bool HasVersion = false;
+    int64_t Version = 0;  // 0: SNMPv1, 1: SNMPv2c, 3: SNMPv3
+    std::string Community;
+    TV3Header V3;
+    bool Encrypted = false;  // SNMPv3 with privacy: the PDU cannot be read without keys
+
+    bool HasPdu = false;  // a PDU identifier was seen, however much of the PDU was read
+    uint8_t PduTag = 0;
+    // SNMPv1 Trap-PDU header.
+    std::vector<uint32_t> Enterprise;
+    std::string AgentAddress;  // four octets
+    int64_t GenericTrap = 0;
+    int64_t SpecificTrap = 0;
+    uint64_t TimeStamp = 0;
+    // Every other PDU's header.
+    int64_t RequestId = 0;
+    int64_t ErrorStatus = 0;
+    int64_t ErrorIndex = 0;
+    std::vector<TBinding> Bindings;
+};
+
+TSnmpMessage DecodeMessage(std::string_view Datagram);
+
+// The PDU's name as SNMP calls it ("SNMPv2-Trap"), or empty for an unknown one.
+std::string PduName(uint8_t Tag);
+
+// A value type's name ("Counter64"), or empty for an unknown one.
+std::string TypeName(uint8_t Tag);
+
+}  // namespace kerrowan
