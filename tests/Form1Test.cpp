@@ -196,23 +196,29 @@ private slots:
             std::function<void()> Send;
             QString Community;  // line 4
             QString Tenth;      // the start of line 10; empty: nine lines
+            int Count;          // how many lines
         } Cases[] = {
-            {"an SNMPv2c trap from snmptrap",
+            {"an SNMPv2c trap from snmptrap, read by RFC 3584",
              SnmpTrapArgs({"-v", "2c", "-c", "public", "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.3",
                            "1.3.6.1.2.1.2.2.1.1.1", "i", "1"}),
-             "Community: public", "Not an SNMPv1 trap: an SNMPv2c Trap (PDU 0xA7)"},
+             "Community: public",
+             "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3.", 10},
             {"an inform from snmpinform",
              SnmpTrapArgs({"-Ci", "-t", "0.1", "-r", "0", "-v", "2c", "-c", "public", "127.0.0.1:162", "",
                            "1.3.6.1.6.3.1.1.5.3"}),
-             "Community: public", "Not an SNMPv1 trap: an SNMPv2c InformRequest (PDU 0xA6), whose sender waits"},
-            {"an SNMPv3 trap from snmptrap",
+             "Community: public", "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584", 10},
+            {"an SNMPv3 trap from snmptrap, with its user",
              SnmpTrapArgs({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l", "noAuthNoPriv",
                            "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.1"}),
-             "", "Not an SNMPv1 trap: an SNMPv3 message"},
-            {"hello world", Datagram("hello world"), "", "Not an SNMPv1 trap: not an SNMP message"},
+             "Community: ", "An SNMPv3 Trap, read as SNMPv1 by RFC 3584", 11},
+            {"an encrypted SNMPv3 trap", SnmpTrapArgs({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l",
+                                                      "authPriv", "-a", "SHA", "-A", "kerrowan-auth", "-x", "AES", "-X",
+                                                      "kerrowan-priv", "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.1"}),
+             "", "Not an SNMPv1 trap: an SNMPv3 message", 10},
+            {"hello world", Datagram("hello world"), "", "Not an SNMPv1 trap: not an SNMP message", 10},
             {"a community that would break the line",
              Datagram(TrapWithCommunity("\xEF\xB7\x90" "Source: 10.66.66.66")),
-             "Community: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36", ""},
+             "Community: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36", "", 9},
         };
         for (const auto& Case : Cases) {
             TForm1 Form;
@@ -223,9 +229,10 @@ private slots:
             }
             const QStringList Shown = Lines(Form);
             const QString Context = QString::fromUtf8(Case.Reason) + ": " + Form.Memo1->toPlainText();
-            QVERIFY2(Shown.size() == (Case.Tenth.isEmpty() ? 9 : 10), qPrintable(Context));
+            QVERIFY2(Shown.size() == Case.Count, qPrintable(Context));
             for (int Index = 0; Index < 9; ++Index) QVERIFY2(Shown[Index].startsWith(LineLabels[Index]), qPrintable(Context));
             if (!Case.Community.isEmpty()) QVERIFY2(Shown[3] == Case.Community, qPrintable(Context));
+            if (Case.Count == 11) QVERIFY2(Shown[10] == "SNMPv3 user: kerrowan, noAuthNoPriv", qPrintable(Context));
             if (!Case.Tenth.isEmpty()) QVERIFY2(Shown[9].startsWith(Case.Tenth), qPrintable(Context));
         }
     }

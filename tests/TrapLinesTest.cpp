@@ -115,6 +115,71 @@ TEST(TrapLines, LargestDatagramGivesNineBoundedLines) {
     EXPECT_EQ(Lines[2], "Enterprise: " + std::string(MaxShownBytes, '7') + " [64908 more bytes not shown]");
 }
 
+// An SNMPv2c notification (PDU Tag) whose bindings after sysUpTime.0 =
+// 12345 are TrapOid and the given ones, each a name and an encoded value.
+std::string V2Notification(uint8_t Tag, const std::string& TrapOid,
+                           const std::vector<std::pair<std::string, std::string>>& More) {
+    std::string Bindings = test::BerItem(0x30, test::BerOid("1.3.6.1.2.1.1.3.0") + test::BerItem(0x43, Hex("30 39"))) +
+                           test::BerItem(0x30, test::BerOid("1.3.6.1.6.3.1.1.4.1.0") + test::BerOid(TrapOid));
+    for (const auto& [Name, Value] : More) Bindings += test::BerItem(0x30, test::BerOid(Name) + Value);
+    return test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
+                                   test::BerItem(Tag, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
+                                                          test::BerItem(0x30, Bindings)));
+}
+
+TEST(TrapLines, AnSnmpV2NotificationFillsTheNineLinesAsRfc3584ReadsIt) {
+    const std::string IfIndex3 = "1.3.6.1.2.1.2.2.1.1.3";
+    const struct {
+        const char* Reason;
+        std::string Packet;
+        std::vector<std::string> Lines;  // Source, Enterprise, Generic, Specific, OID, Value, and the tenth
+    } Cases[] = {
+        {"a standard trap: snmpTraps, its number less one, no specific number",
+         V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.3", {{IfIndex3, test::BerInteger(3)}}),
+         {"0.0.0.0", "1.3.6.1.6.3.1.1.5", "2", "0", IfIndex3, "3",
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3."}},
+        {"a standard trap naming its enterprise and its agent's address",
+         V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.1",
+                        {{"1.3.6.1.6.3.1.1.4.3.0", test::BerOid("1.3.6.1.4.1.9")},
+                         {"1.3.6.1.6.3.18.1.3.0", test::BerItem(0x40, Hex("C0 00 02 05"))}}),
+         {"192.0.2.5", "1.3.6.1.4.1.9", "0", "0", "1.3.6.1.6.3.1.1.4.3.0", "1.3.6.1.4.1.9",
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1."}},
+        {"an enterprise's notification below its .0: both last arcs go",
+         V2Notification(0xA7, "1.3.6.1.4.1.8072.2.3.0.1", {}),
+         {"0.0.0.0", "1.3.6.1.4.1.8072.2.3", "6", "1", "", "",
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.4.1.8072.2.3.0.1."}},
+        {"an enterprise's notification without .0: its last arc goes",
+         V2Notification(0xA7, "1.3.6.1.4.1.9.9.41.2.1", {}),
+         {"0.0.0.0", "1.3.6.1.4.1.9.9.41.2", "6", "1", "", "",
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.4.1.9.9.41.2.1."}},
+        {"a Counter64 is shown, with a word that SNMPv1 has none",
+         V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.3", {{IfIndex3, test::BerItem(0x46, Hex("01 00 00 00 00 00"))}}),
+         {"0.0.0.0", "1.3.6.1.6.3.1.1.5", "2", "0", IfIndex3, "1099511627776 (a Counter64, which SNMPv1 does not have)",
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3."}},
+        {"an inform, whose sender waits",
+         V2Notification(0xA6, "1.3.6.1.6.3.1.1.5.4", {{IfIndex3, test::BerItem(0x04, "Gi1/0/3")}}),
+         {"0.0.0.0", "1.3.6.1.6.3.1.1.5", "3", "0", IfIndex3, "Gi1/0/3",
+          "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4. Its "
+          "sender waits for a response that this program does not send."}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        TTrapAttempt Attempt = test::DecodedAttempt(Case.Packet);
+        const std::vector<std::string> Lines = TrapLines(Attempt);
+        ASSERT_EQ(Lines.size(), 10u);
+        EXPECT_EQ(Lines[0], "Destination: ");
+        EXPECT_EQ(Lines[1], "Source: " + Case.Lines[0]);
+        EXPECT_EQ(Lines[2], "Enterprise: " + Case.Lines[1]);
+        EXPECT_EQ(Lines[3], "Community: public");
+        EXPECT_EQ(Lines[4], "Generic: " + Case.Lines[2]);
+        EXPECT_EQ(Lines[5], "Specific: " + Case.Lines[3]);
+        EXPECT_EQ(Lines[6], "Seconds: 12345");
+        EXPECT_EQ(Lines[7], "OID: " + Case.Lines[4]);
+        EXPECT_EQ(Lines[8], "Value: " + Case.Lines[5]);
+        EXPECT_EQ(Lines[9], Case.Lines[6]);
+    }
+}
+
 TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
     const std::string WellFormed = ReceivedTrap().Details.Packet;
     const struct {

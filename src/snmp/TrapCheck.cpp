@@ -46,8 +46,9 @@ TTrapCheck OtherPdu(const TSnmpMessage& Message) {
 
 }  // namespace
 
-TTrapCheck CheckTrap(const std::string& Datagram) {
-    const TSnmpMessage Message = DecodeMessage(Datagram);
+TTrapCheck CheckTrap(const std::string& Datagram) { return CheckMessage(DecodeMessage(Datagram)); }
+
+TTrapCheck CheckMessage(const TSnmpMessage& Message) {
     if (!Message.HasVersion) return Other(Message.Problem);
     if (Message.Version == 3) return Other("an SNMPv3 message");
     if (Message.Version != 0 && Message.Version != 1)

@@ -1,6 +1,6 @@
 // A strict look at a datagram's structure, beside the lenient decoder: is
-// it a well-formed SNMPv1 Trap message, and if not, what is it? Reads the
-// bytes only; the decoder's results stay as they are.
+// it a well-formed SNMPv1 Trap message, and if not, what is it? A view of
+// the strict decoder's model; the lenient decoder's results stay as they are.
 #pragma once
 
 #include <string>
@@ -19,6 +19,10 @@ struct TTrapCheck {
     std::string What;
 };
 
+struct TSnmpMessage;
+
 TTrapCheck CheckTrap(const std::string& Datagram);
+// The same look at a message already decoded.
+TTrapCheck CheckMessage(const TSnmpMessage& Message);
 
 }  // namespace kerrowan

@@ -4,7 +4,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "asn1/BerReader.h"
 #include "net/BlockSocket.h"
+#include "snmp/Rfc3584.h"
+#include "snmp/SnmpMessage.h"
 #include "snmp/TrapCheck.h"
 
 namespace kerrowan {
@@ -187,8 +190,8 @@ std::string NothingReason(const TTrapAttempt& Attempt) {
 
 // What the datagram of a decoded attempt was when it was not a well-formed
 // SNMPv1 trap; empty when it was one.
-std::string CheckLine(const std::string& Packet) {
-    const TTrapCheck Check = CheckTrap(Packet);
+std::string CheckLine(const TSnmpMessage& Message) {
+    const TTrapCheck Check = CheckMessage(Message);
     switch (Check.Kind) {
         case TTrapCheck::TKind::WellFormedTrap: return {};
         case TTrapCheck::TKind::BrokenTrap:
@@ -196,6 +199,65 @@ std::string CheckLine(const std::string& Packet) {
         case TTrapCheck::TKind::OtherMessage: break;
     }
     return "Not an SNMPv1 trap: " + Check.What + "; the lines above are its items read in SNMPv1 trap order.";
+}
+
+std::string DottedAddress(const std::string& Octets) {
+    std::string Text;
+    for (const char Octet : Octets) Text += (Text.empty() ? "" : ".") + std::to_string(static_cast<uint8_t>(Octet));
+    return Text;
+}
+
+// A binding's value as one line's worth of text, read by its type.
+std::string ValueText(const TBinding& Binding) {
+    switch (Binding.Tag) {
+        case ber::Integer: return std::to_string(Binding.Signed);
+        case ber::Counter32:
+        case ber::Gauge32:
+        case ber::TimeTicks: return std::to_string(Binding.Unsigned);
+        case ber::Counter64: return std::to_string(Binding.Unsigned) + " (a Counter64, which SNMPv1 does not have)";
+        case ber::ObjectId: return DottedArcs(Binding.Arcs);
+        case ber::IpAddress: return DottedAddress(Binding.Contents);
+        case ber::Null:
+        case ber::NoSuchObject:
+        case ber::NoSuchInstance:
+        case ber::EndOfMibView: return "(" + TypeName(Binding.Tag) + ")";
+        default: return ShowBytes(Binding.Contents);
+    }
+}
+
+// What kind of notification was read as SNMPv1, and how.
+std::string ReadingLine(const TSnmpMessage& Message, const TV1Reading& Reading) {
+    const bool Inform = Message.PduTag == pdu::InformRequest;
+    return std::string(Message.Version == 1 ? "An SNMPv2c " : "An SNMPv3 ") + (Inform ? "InformRequest" : "Trap") +
+           ", read as SNMPv1 by RFC 3584; its snmpTrapOID is " + DottedArcs(Reading.TrapOid) + "." +
+           (Inform ? " Its sender waits for a response that this program does not send." : "");
+}
+
+// An SNMPv3 message's user, in place of a community, and how far its
+// security was taken.
+std::string UserLine(const TSnmpMessage& Message) {
+    return "SNMPv3 user: " + ShowBytes(Message.V3.UserName) +
+           ((Message.V3.Flags & 1) != 0 ? ", authNoPriv (authentication not checked)" : ", noAuthNoPriv");
+}
+
+// The nine lines of an SNMPv2 notification read as SNMPv1, what it was,
+// and for SNMPv3 who sent it.
+std::vector<std::string> NotificationLines(const TTrapAttempt& Attempt, const TSnmpMessage& Message,
+                                           const TV1Reading& Reading) {
+    std::vector<std::string> Lines{
+        "Destination: " + ShowBytes(Attempt.Dest),
+        "Source: " + DottedAddress(Reading.AgentAddress),
+        "Enterprise: " + DottedArcs(Reading.Enterprise),
+        "Community: " + ShowBytes(Message.Community),
+        "Generic: " + std::to_string(Reading.Generic),
+        "Specific: " + std::to_string(Reading.Specific),
+        "Seconds: " + std::to_string(Reading.TimeStamp),
+        "OID: " + (Reading.First != nullptr ? DottedArcs(Reading.First->Name) : ""),
+        "Value: " + (Reading.First != nullptr ? ValueText(*Reading.First) : ""),
+        ReadingLine(Message, Reading),
+    };
+    if (Message.Version == 3) Lines.push_back(UserLine(Message));
+    return Lines;
 }
 
 }  // namespace
@@ -254,6 +316,8 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
         if (std::string Reason = NothingReason(Attempt); !Reason.empty()) Lines.push_back(std::move(Reason));
         return Lines;
     }
+    const TSnmpMessage Message = DecodeMessage(Attempt.Details.Packet);
+    if (TV1Reading Reading; ReadAsV1(Message, Reading)) return NotificationLines(Attempt, Message, Reading);
     // A trap may carry no bindings at all (a cold start usually does not):
     // the last two lines then keep their labels alone.
     std::vector<std::string> Lines{
@@ -267,7 +331,7 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
         "OID: " + FirstOrNothing(Attempt.Names),
         "Value: " + FirstOrNothing(Attempt.Values),
     };
-    if (std::string Check = CheckLine(Attempt.Details.Packet); !Check.empty()) Lines.push_back(std::move(Check));
+    if (std::string Check = CheckLine(Message); !Check.empty()) Lines.push_back(std::move(Check));
     return Lines;
 }
 

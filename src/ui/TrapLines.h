@@ -37,8 +37,10 @@ struct TTrapAttempt {
 TTrapAttempt FetchAttempt();
 
 // The nine lines of a received trap, and a tenth when the datagram was not
-// a well-formed SNMPv1 trap; or "Nothing...", and a second line saying why
-// whenever the reason was not a plain timeout.
+// a well-formed SNMPv1 trap; an SNMPv2c or readable SNMPv3 notification
+// fills the nine as RFC 3584 reads it as SNMPv1, and says so in the tenth
+// (SNMPv3 adds its user in an eleventh). Or "Nothing...", and a second line
+// saying why whenever the reason was not a plain timeout.
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt);
 
 // How much of a value is shown; the rest is counted, not shown.
