@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "snmp/SNMPTrap.h"
 #include "support/TestSupport.h"
@@ -197,6 +199,24 @@ TEST(TrapReceiver, NonTrapDatagramsOnPort162) {
     EXPECT_EQ(Out.Fetch(), 1) << "the attempt after them works";
     Sender.Stop();
 }
+
+#ifndef _WIN32
+// net-snmp's snmpinform waits for its Response, retrying every second; it
+// exits 0 only when one came.
+TEST(FetchTrap, AnInformIsAcknowledgedSoItsSenderStopsWaiting) {
+    test::PrepareSnmpEnvironment();
+    int Status = -1;
+    std::thread Sender([&Status] {
+        Status = std::system("snmpinform -v 2c -c public -t 1 -r 9 127.0.0.1:162 '' 1.3.6.1.6.3.1.1.5.3 "
+                             "1.3.6.1.2.1.2.2.1.1.3 i 3 >/dev/null 2>&1");
+    });
+    Outputs Out;
+    EXPECT_EQ(Out.Fetch(), 1);
+    Sender.join();
+    EXPECT_TRUE(Out.Details.Acknowledged);
+    EXPECT_EQ(Status, 0) << "snmpinform heard no Response";
+}
+#endif
 
 TEST(BlockSocket, PortIsLookedUpAsAServiceName) {
     TUDPBlockSocket Socket;

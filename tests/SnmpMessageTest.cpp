@@ -93,6 +93,29 @@ TEST(DecodeMessage, ReadsEveryValueTypeOfSnmpV2) {
     EXPECT_EQ(M.Bindings[6].Signed, -2147483648);
 }
 
+TEST(InformResponse, AnswersACommunityInformWithItsOwnRequestIdAndBindings) {
+    const std::string Bindings =
+        test::BerItem(0x30, test::BerOid("1.3.6.1.2.1.1.3.0") + test::BerItem(0x43, Hex("30 39"))) +
+        test::BerItem(0x30, test::BerOid("1.3.6.1.6.3.1.1.4.1.0") + test::BerOid("1.3.6.1.6.3.1.1.5.3"));
+    const std::string Inform = test::BerItem(
+        0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
+                  test::BerItem(0xA6, test::BerInteger(-1393797694) + test::BerInteger(0) + test::BerInteger(0) +
+                                          test::BerItem(0x30, Bindings)));
+    const TSnmpMessage Asked = DecodeMessage(Inform);
+    const std::string Response = InformResponse(Asked);
+    EXPECT_EQ(Response, test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
+                                                test::BerItem(0xA2, test::BerInteger(-1393797694) + test::BerInteger(0) +
+                                                                        test::BerInteger(0) + test::BerItem(0x30, Bindings))));
+    const TSnmpMessage Answer = DecodeMessage(Response);
+    EXPECT_EQ(Answer.Verdict, TVerdict::WellFormed);
+    EXPECT_EQ(Answer.PduTag, pdu::Response);
+
+    std::string Trap = Inform;
+    Trap[Trap.find('\xA6')] = '\xA7';
+    EXPECT_EQ(InformResponse(DecodeMessage(Trap)), "") << "a trap asks for no answer";
+    EXPECT_EQ(InformResponse(DecodeMessage(Inform.substr(0, Inform.size() - 2))), "") << "nor does a broken inform";
+}
+
 // The strict reader's rules, where a lenient reader would say otherwise.
 TEST(BerReader, LengthsAndValuesAsSnmpHasThem) {
     const struct {

@@ -159,8 +159,8 @@ TEST(TrapLines, AnSnmpV2NotificationFillsTheNineLinesAsRfc3584ReadsIt) {
         {"an inform, whose sender waits",
          V2Notification(0xA6, "1.3.6.1.6.3.1.1.5.4", {{IfIndex3, test::BerItem(0x04, "Gi1/0/3")}}),
          {"0.0.0.0", "1.3.6.1.6.3.1.1.5", "3", "0", IfIndex3, "Gi1/0/3",
-          "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4. Its "
-          "sender waits for a response that this program does not send."}},
+          "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4. It could "
+          "not be acknowledged: its Response could not be sent."}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
@@ -178,6 +178,11 @@ TEST(TrapLines, AnSnmpV2NotificationFillsTheNineLinesAsRfc3584ReadsIt) {
         EXPECT_EQ(Lines[8], "Value: " + Case.Lines[5]);
         EXPECT_EQ(Lines[9], Case.Lines[6]);
     }
+    TTrapAttempt Answered = test::DecodedAttempt(V2Notification(0xA6, "1.3.6.1.6.3.1.1.5.4", {}));
+    Answered.Details.Acknowledged = true;
+    EXPECT_EQ(TrapLines(Answered)[9],
+              "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4. It was "
+              "acknowledged: its Response went back to its sender.");
 }
 
 TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {

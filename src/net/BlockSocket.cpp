@@ -71,6 +71,11 @@ std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     return std::string(Buffer, static_cast<size_t>(Received));
 }
 
+bool TUDPBlockSocket::SendToSender(const std::string& Datagram) {
+    if (Handle == platform::InvalidSocket || Sender.sin_family != AF_INET) return false;
+    return platform::SendTo(Handle, Datagram, Sender) == static_cast<int>(Datagram.size());
+}
+
 int32_t TUDPBlockSocket::ErrorCode() const { return LastErrorCode; }
 
 void TUDPBlockSocket::CloseSocket() {

@@ -43,6 +43,9 @@ public:
     // One datagram, waiting at most TimeoutMs (negative: no limit). Empty on
     // any failure, with ErrorCode() saying which.
     std::string ReceivePacket(int32_t TimeoutMs);
+    // Answers the sender of the last datagram received with Datagram; true
+    // when it went whole. ErrorCode() keeps what the receive left there.
+    bool SendToSender(const std::string& Datagram);
     int32_t ErrorCode() const;
     void CloseSocket();
     // The port actually bound, 0 before a successful bind.

@@ -107,6 +107,12 @@ inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in&
     SocketLength FromLength = sizeof From;
     return recvfrom(Handle, Buffer, Size, 0, reinterpret_cast<sockaddr*>(&From), &FromLength);
 }
+
+// One datagram to To; the number of bytes sent, or -1.
+inline int SendTo(SocketHandle Handle, const std::string& Datagram, const sockaddr_in& To) {
+    return sendto(Handle, Datagram.data(), static_cast<int>(Datagram.size()), 0,
+                  reinterpret_cast<const sockaddr*>(&To), sizeof To);
+}
 #else
 using SocketHandle = int;
 using SocketLength = socklen_t;
@@ -148,6 +154,12 @@ inline int Receive(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_in&
     SocketLength FromLength = sizeof From;
     return static_cast<int>(
         recvfrom(Handle, Buffer, static_cast<size_t>(Size), 0, reinterpret_cast<sockaddr*>(&From), &FromLength));
+}
+
+// One datagram to To; the number of bytes sent, or -1.
+inline int SendTo(SocketHandle Handle, const std::string& Datagram, const sockaddr_in& To) {
+    return static_cast<int>(
+        sendto(Handle, Datagram.data(), Datagram.size(), 0, reinterpret_cast<const sockaddr*>(&To), sizeof To));
 }
 #endif
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "asn1/ASN1Util.h"
+#include "snmp/SnmpMessage.h"
 
 namespace kerrowan {
 namespace {
@@ -132,6 +133,10 @@ int32_t TTrapSNMP::WaitForTrap() {
     BindError = Socket.ErrorCode();
     if (BindError != 0) return 0;
     Message.Packet = Socket.ReceivePacket(TimeoutMs);
+    if (Socket.ErrorCode() == 0) {
+        const std::string Response = InformResponse(DecodeMessage(Message.Packet));
+        Acknowledged = !Response.empty() && Socket.SendToSender(Response);
+    }
     return Socket.ErrorCode() == 0 && Message.Parse() ? 1 : 0;
 }
 
@@ -148,6 +153,7 @@ int32_t FetchTrap(std::string& Dest, std::string& Source, std::string& Enterpris
         Details->Packet = std::move(Receiver.Message.Packet);
         Details->SenderAddress = Receiver.Socket.SenderAddress();
         Details->SenderPort = Receiver.Socket.SenderPort();
+        Details->Acknowledged = Receiver.Acknowledged;
     }
     if (Result == 0) return 0;
     const TTrapPDU& Message = Receiver.Message;

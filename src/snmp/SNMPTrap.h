@@ -58,11 +58,15 @@ public:
     int32_t TimeoutMs = DefaultTimeoutMs;
     // The bind's error code from the last WaitForTrap, 0 when it was bound.
     int32_t BindError = 0;
+    // Whether the last WaitForTrap received an InformRequest and answered it.
+    bool Acknowledged = false;
 
     TTrapSNMP();
 
     // 1 when a datagram arrived within TimeoutMs and parsed as a trap,
-    // otherwise 0 (at once when the port could not be bound).
+    // otherwise 0 (at once when the port could not be bound). A
+    // community-based InformRequest is answered with its Response from the
+    // port it came to, as its sender waits for one.
     int32_t WaitForTrap();
 };
 
@@ -74,6 +78,7 @@ struct TFetchDetails {
     std::string Packet;        // the datagram as it came, empty when none did
     std::string SenderAddress;  // who sent it: dotted IPv4 and port
     uint16_t SenderPort = 0;
+    bool Acknowledged = false;  // it was an InformRequest, and its Response went back
 };
 
 // One attempt: waits up to 5 s on UDP port 162 and, when a trap came,

@@ -1,6 +1,7 @@
 #include "snmp/SnmpMessage.h"
 
 #include "asn1/BerReader.h"
+#include "asn1/BerWriter.h"
 
 namespace kerrowan {
 namespace {
@@ -257,6 +258,19 @@ TSnmpMessage DecodeMessage(std::string_view Datagram) {
     TDecoder(M).Message(Datagram);
     if (!M.HasVersion && M.Problem.empty()) M.Problem = "not an SNMP message";
     return M;
+}
+
+std::string InformResponse(const TSnmpMessage& Message) {
+    if (Message.Verdict != TVerdict::WellFormed || !Message.HasPdu || Message.PduTag != pdu::InformRequest ||
+        (Message.Version != 0 && Message.Version != 1))
+        return {};
+    std::string Bindings;
+    for (const TBinding& Binding : Message.Bindings)
+        Bindings += BerEncode(ber::Sequence, BerEncodeOid(Binding.Name) + BerEncode(Binding.Tag, Binding.Contents));
+    const std::string Pdu = BerEncodeInteger(Message.RequestId) + BerEncodeInteger(0) + BerEncodeInteger(0) +
+                            BerEncode(ber::Sequence, Bindings);
+    return BerEncode(ber::Sequence, BerEncodeInteger(Message.Version) + BerEncode(ber::OctetString, Message.Community) +
+                                        BerEncode(pdu::Response, Pdu));
 }
 
 std::string PduName(uint8_t Tag) {

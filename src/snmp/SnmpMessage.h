@@ -95,6 +95,11 @@ struct TSnmpMessage {
 
 TSnmpMessage DecodeMessage(std::string_view Datagram);
 
+// The Response an agent's community-based InformRequest asks for (RFC 3416,
+// 4.2.7): the same version, community, request-id and bindings, no error.
+// Empty for any other message, or one not well formed.
+std::string InformResponse(const TSnmpMessage& Message);
+
 // The PDU's name as SNMP calls it ("SNMPv2-Trap"), or empty for an unknown one.
 std::string PduName(uint8_t Tag);
 

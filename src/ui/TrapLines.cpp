@@ -225,12 +225,21 @@ std::string ValueText(const TBinding& Binding) {
     }
 }
 
+// What an inform's sender heard back.
+std::string InformAnswer(const TSnmpMessage& Message, bool Acknowledged) {
+    if (Acknowledged) return " It was acknowledged: its Response went back to its sender.";
+    if (Message.Version == 3)
+        return " It was not acknowledged: answering an SNMPv3 inform needs engine discovery, which this program "
+               "does not do, so its sender waits in vain.";
+    return " It could not be acknowledged: its Response could not be sent.";
+}
+
 // What kind of notification was read as SNMPv1, and how.
-std::string ReadingLine(const TSnmpMessage& Message, const TV1Reading& Reading) {
+std::string ReadingLine(const TTrapAttempt& Attempt, const TSnmpMessage& Message, const TV1Reading& Reading) {
     const bool Inform = Message.PduTag == pdu::InformRequest;
     return std::string(Message.Version == 1 ? "An SNMPv2c " : "An SNMPv3 ") + (Inform ? "InformRequest" : "Trap") +
            ", read as SNMPv1 by RFC 3584; its snmpTrapOID is " + DottedArcs(Reading.TrapOid) + "." +
-           (Inform ? " Its sender waits for a response that this program does not send." : "");
+           (Inform ? InformAnswer(Message, Attempt.Details.Acknowledged) : "");
 }
 
 // An SNMPv3 message's user, in place of a community, and how far its
@@ -254,7 +263,7 @@ std::vector<std::string> NotificationLines(const TTrapAttempt& Attempt, const TS
         "Seconds: " + std::to_string(Reading.TimeStamp),
         "OID: " + (Reading.First != nullptr ? DottedArcs(Reading.First->Name) : ""),
         "Value: " + (Reading.First != nullptr ? ValueText(*Reading.First) : ""),
-        ReadingLine(Message, Reading),
+        ReadingLine(Attempt, Message, Reading),
     };
     if (Message.Version == 3) Lines.push_back(UserLine(Message));
     return Lines;
