@@ -214,7 +214,7 @@ private slots:
             {"an encrypted SNMPv3 trap", SnmpTrapArgs({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l",
                                                       "authPriv", "-a", "SHA", "-A", "kerrowan-auth", "-x", "AES", "-X",
                                                       "kerrowan-priv", "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.1"}),
-             "", "Not an SNMPv1 trap: an SNMPv3 message", 10},
+             "", "Not an SNMPv1 trap: an SNMPv3 message", 11},
             {"hello world", Datagram("hello world"), "", "Not an SNMPv1 trap: not an SNMP message", 10},
             {"a community that would break the line",
              Datagram(TrapWithCommunity("\xEF\xB7\x90" "Source: 10.66.66.66")),
@@ -232,7 +232,15 @@ private slots:
             QVERIFY2(Shown.size() == Case.Count, qPrintable(Context));
             for (int Index = 0; Index < 9; ++Index) QVERIFY2(Shown[Index].startsWith(LineLabels[Index]), qPrintable(Context));
             if (!Case.Community.isEmpty()) QVERIFY2(Shown[3] == Case.Community, qPrintable(Context));
-            if (Case.Count == 11) QVERIFY2(Shown[10] == "SNMPv3 user: kerrowan, noAuthNoPriv", qPrintable(Context));
+            if (Case.Count == 11)
+                QVERIFY2(Shown[10].startsWith("SNMPv3 user: kerrowan, ") &&
+                             Shown[10].contains(", engine ID 80 00 00 00 01 02 03 04, engine boots "),
+                         qPrintable(Context));
+            if (QString(Case.Reason).contains("encrypted"))
+                QVERIFY2(Shown[10].startsWith("SNMPv3 user: kerrowan, authPriv, ") &&
+                             Shown[10].endsWith("; its PDU is encrypted and cannot be read without the user's keys, "
+                                                "which this program does not have"),
+                         qPrintable(Context));
             if (!Case.Tenth.isEmpty()) QVERIFY2(Shown[9].startsWith(Case.Tenth), qPrintable(Context));
         }
     }

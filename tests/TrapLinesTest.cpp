@@ -185,6 +185,54 @@ TEST(TrapLines, AnSnmpV2NotificationFillsTheNineLinesAsRfc3584ReadsIt) {
               "acknowledged: its Response went back to its sender.");
 }
 
+// An SNMPv3 message with these flags and user, carrying Scoped as its
+// scoped PDU (or encrypted PDU).
+std::string V3Message(uint8_t Flags, const std::string& User, const std::string& Scoped) {
+    using test::BerInteger;
+    using test::BerItem;
+    const std::string Engine = Hex("80 00 1F 88 04");
+    const std::string Security = BerItem(0x30, BerItem(0x04, Engine) + BerInteger(7) + BerInteger(1234) +
+                                                   BerItem(0x04, User) + BerItem(0x04, "") + BerItem(0x04, ""));
+    return BerItem(0x30, BerInteger(3) +
+                             BerItem(0x30, BerInteger(1) + BerInteger(65507) + BerItem(0x04, std::string(1, Flags)) +
+                                               BerInteger(3)) +
+                             BerItem(0x04, Security) + Scoped);
+}
+
+TEST(TrapLines, AnSnmpV3MessageNamesItsUserSecurityAndEngine) {
+    using test::BerItem;
+    const std::string Notification = V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.1", {});
+    // The scoped PDU: context engine and name, then the v2c message's PDU.
+    const std::string Pdu = Notification.substr(Notification.find('\xA7'));
+    const std::string Scoped = BerItem(0x30, BerItem(0x04, "") + BerItem(0x04, "") + Pdu);
+    const struct {
+        const char* Reason;
+        std::string Packet;
+        std::string Tenth;
+        std::string User;
+    } Cases[] = {
+        {"authNoPriv, read by RFC 3584", V3Message(1, "ops", Scoped),
+         "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1.",
+         "SNMPv3 user: ops, authNoPriv (authentication not checked), engine ID 80 00 1F 88 04, engine boots 7, "
+         "engine time 1234"},
+        {"authPriv: what is encrypted stays unread", V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF"))),
+         "Not an SNMPv1 trap: an SNMPv3 message; the lines above are its items read in SNMPv1 trap order.",
+         "SNMPv3 user: ops, authPriv, engine ID 80 00 1F 88 04, engine boots 7, engine time 1234; its PDU is "
+         "encrypted and cannot be read without the user's keys, which this program does not have"},
+        {"a user name that would break the line", V3Message(0, "ops\nSource: 6.6.6.6", Scoped),
+         "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1.",
+         "SNMPv3 user: [hex] 6F 70 73 0A 53 6F 75 72 63 65 3A 20 36 2E 36 2E 36 2E 36, noAuthNoPriv, engine ID 80 00 "
+         "1F 88 04, engine boots 7, engine time 1234"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const std::vector<std::string> Lines = TrapLines(test::DecodedAttempt(Case.Packet));
+        ASSERT_EQ(Lines.size(), 11u);
+        EXPECT_EQ(Lines[9], Case.Tenth);
+        EXPECT_EQ(Lines[10], Case.User);
+    }
+}
+
 TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
     const std::string WellFormed = ReceivedTrap().Details.Packet;
     const struct {

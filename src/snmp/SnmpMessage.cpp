@@ -1,6 +1,7 @@
 #include "snmp/SnmpMessage.h"
 
 #include "asn1/BerReader.h"
+#include "base/Hex.h"
 #include "asn1/BerWriter.h"
 
 namespace kerrowan {
@@ -8,11 +9,6 @@ namespace {
 
 using TStatus = TBerReader::TStatus;
 using TVerdict = TSnmpMessage::TVerdict;
-
-std::string HexByte(uint8_t Byte) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    return std::string("0x") + Digits[Byte >> 4] + Digits[Byte & 0x0F];
-}
 
 std::string Count(size_t Number, const char* One, const char* Many) {
     return std::to_string(Number) + " " + (Number == 1 ? One : Many);

@@ -1,16 +1,12 @@
 #include "snmp/TrapCheck.h"
 
+#include "base/Hex.h"
 #include "snmp/SnmpMessage.h"
 
 namespace kerrowan {
 namespace {
 
 using TKind = TTrapCheck::TKind;
-
-std::string HexByte(uint8_t Byte) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    return std::string("0x") + Digits[Byte >> 4] + Digits[Byte & 0x0F];
-}
 
 TTrapCheck Other(std::string What) { return {TKind::OtherMessage, std::move(What)}; }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "asn1/BerReader.h"
+#include "base/Hex.h"
 #include "net/BlockSocket.h"
 #include "snmp/Rfc3584.h"
 #include "snmp/SnmpMessage.h"
@@ -67,19 +68,6 @@ size_t Utf8Sequence(std::string_view Bytes, size_t At, uint32_t& CodePoint) {
     }
     const bool Surrogate = CodePoint >= 0xD800 && CodePoint <= 0xDFFF;
     return CodePoint < Minimum || CodePoint > 0x10FFFF || Surrogate ? 0 : Length;
-}
-
-// The bytes in uppercase hexadecimal pairs separated by single spaces.
-std::string HexPairs(std::string_view Bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string Pairs;
-    Pairs.reserve(Bytes.size() * 3);
-    for (const char Byte : Bytes) {
-        if (!Pairs.empty()) Pairs += ' ';
-        Pairs += Digits[static_cast<uint8_t>(Byte) >> 4];
-        Pairs += Digits[static_cast<uint8_t>(Byte) & 0x0F];
-    }
-    return Pairs;
 }
 
 // Where text may be cut at or before Limit without splitting a character
@@ -242,11 +230,26 @@ std::string ReadingLine(const TTrapAttempt& Attempt, const TSnmpMessage& Message
            (Inform ? InformAnswer(Message, Attempt.Details.Acknowledged) : "");
 }
 
-// An SNMPv3 message's user, in place of a community, and how far its
-// security was taken.
+// An SNMPv3 message's security level, from its flags.
+std::string SecurityLevel(uint8_t Flags) {
+    switch (Flags & 3) {
+        case 0: return "noAuthNoPriv";
+        case 1: return "authNoPriv (authentication not checked)";
+        case 3: return "authPriv";
+        default: return "privacy without authentication, which SNMPv3 does not allow";
+    }
+}
+
+// An SNMPv3 message's user, in place of a community, its security and its
+// engine; and when its PDU is encrypted, that it cannot be read here.
 std::string UserLine(const TSnmpMessage& Message) {
-    return "SNMPv3 user: " + ShowBytes(Message.V3.UserName) +
-           ((Message.V3.Flags & 1) != 0 ? ", authNoPriv (authentication not checked)" : ", noAuthNoPriv");
+    const TV3Header& Header = Message.V3;
+    return "SNMPv3 user: " + ShowBytes(Header.UserName) + ", " + SecurityLevel(Header.Flags) + ", engine ID " +
+           (Header.EngineId.empty() ? std::string("(none)") : HexPairs(Header.EngineId)) + ", engine boots " +
+           std::to_string(Header.EngineBoots) + ", engine time " + std::to_string(Header.EngineTime) +
+           (Message.Encrypted ? "; its PDU is encrypted and cannot be read without the user's keys, which this "
+                                "program does not have"
+                              : "");
 }
 
 // The nine lines of an SNMPv2 notification read as SNMPv1, what it was,
@@ -341,6 +344,7 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
         "Value: " + FirstOrNothing(Attempt.Values),
     };
     if (std::string Check = CheckLine(Message); !Check.empty()) Lines.push_back(std::move(Check));
+    if (Message.HasVersion && Message.Version == 3) Lines.push_back(UserLine(Message));
     return Lines;
 }
 
