@@ -101,7 +101,7 @@ private slots:
                                          "1.3.6.1.2.1.1.6.0", "s", "second binding"}));
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
         Sender.Stop();
-        QCOMPARE(Lines(Form), QStringList({
+        QCOMPARE(Lines(Form).mid(0, 9), QStringList({
                                   "Destination: ",
                                   "Source: 192.0.2.7",
                                   "Enterprise: 1.3.6.1.4.1.8072.9999",
@@ -112,6 +112,10 @@ private slots:
                                   "OID: 1.3.6.1.2.1.1.5.0",
                                   "Value: first binding",
                               }));
+        QCOMPARE(Lines(Form).size(), 13);
+        QVERIFY(Lines(Form)[9].startsWith("Received: "));
+        QCOMPARE(Lines(Form)[12],
+                 QStringLiteral("Binding 2: 1.3.6.1.2.1.1.6.0 (sysLocation.0) = OCTET STRING second binding"));
         QVERIFY(Form.Button1->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -130,13 +134,15 @@ private slots:
             QTest::mouseClick(Form.Button1, Qt::LeftButton);
         }
         const QStringList Shown = Lines(Form);
-        QCOMPARE(Shown.size(), 18);
+        // Each trap without bindings: nine lines, when it came, its up time, its name.
+        QCOMPARE(Shown.size(), 24);
         QCOMPARE(Shown[3], QStringLiteral("Community: kerrowan"));
         QCOMPARE(Shown[4], QStringLiteral("Generic: -2"));
-        QCOMPARE(Shown[9], QStringLiteral("Destination: "));
-        QCOMPARE(Shown[12], QStringLiteral("Community: [hex] 01 47 72 C3 BC C3 9F 65 E9"));
-        QCOMPARE(Shown[16], QStringLiteral("OID: "));
-        QCOMPARE(Shown[17], QStringLiteral("Value: "));
+        QCOMPARE(Shown[11], QStringLiteral("Trap: generic number -2, which SNMPv1 does not define"));
+        QCOMPARE(Shown[12], QStringLiteral("Destination: "));
+        QCOMPARE(Shown[15], QStringLiteral("Community: [hex] 01 47 72 C3 BC C3 9F 65 E9"));
+        QCOMPARE(Shown[19], QStringLiteral("OID: "));
+        QCOMPARE(Shown[20], QStringLiteral("Value: "));
         QVERIFY2(Reports.isEmpty(), "a trap without bindings is no error");
     }
 
@@ -196,13 +202,13 @@ private slots:
             std::function<void()> Send;
             QString Community;  // line 4
             QString Tenth;      // the start of line 10; empty: nine lines
-            int Count;          // how many lines
+            int Count;          // how many lines come before "Received: "
         } Cases[] = {
             {"an SNMPv2c trap from snmptrap, read by RFC 3584",
              SnmpTrapArgs({"-v", "2c", "-c", "public", "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.3",
                            "1.3.6.1.2.1.2.2.1.1.1", "i", "1"}),
              "Community: public",
-             "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3.", 10},
+             "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3 (linkDown).", 10},
             {"an inform from snmpinform",
              SnmpTrapArgs({"-Ci", "-t", "0.1", "-r", "0", "-v", "2c", "-c", "public", "127.0.0.1:162", "",
                            "1.3.6.1.6.3.1.1.5.3"}),
@@ -229,7 +235,7 @@ private slots:
             }
             const QStringList Shown = Lines(Form);
             const QString Context = QString::fromUtf8(Case.Reason) + ": " + Form.Memo1->toPlainText();
-            QVERIFY2(Shown.size() == Case.Count, qPrintable(Context));
+            QVERIFY2(Shown.size() > Case.Count && Shown[Case.Count].startsWith("Received: "), qPrintable(Context));
             for (int Index = 0; Index < 9; ++Index) QVERIFY2(Shown[Index].startsWith(LineLabels[Index]), qPrintable(Context));
             if (!Case.Community.isEmpty()) QVERIFY2(Shown[3] == Case.Community, qPrintable(Context));
             if (Case.Count == 11)
@@ -255,7 +261,7 @@ private slots:
         {
             RepeatingSender Sender(Datagram(test::TrapDatagram({})));
             QTest::keyClick(Form.Button1, Qt::Key_Space);
-            QTRY_COMPARE(Lines(Form).size(), 9);
+            QTRY_COMPARE(Lines(Form).size(), 12);
         }
         QTRY_VERIFY2(Form.Button1->hasFocus(), "the focus fell to the text area");
     }
@@ -285,7 +291,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&Form));
         RepeatingSender Sender(Datagram(test::TrapDatagram({})));
         QTest::keyClick(&Form, Qt::Key_R, Qt::AltModifier);
-        QTRY_COMPARE(Lines(Form).size(), 9);
+        QTRY_COMPARE(Lines(Form).size(), 12);
         QCOMPARE(Lines(Form)[3], QStringLiteral("Community: public"));
     }
 
@@ -308,7 +314,7 @@ private slots:
         QVERIFY2(Done, qPrintable(Form.Memo1->toPlainText()));
         Sender.Stop();
         QCoreApplication::processEvents();
-        QCOMPARE(Lines(Form).size(), 9);
+        QCOMPARE(Lines(Form).size(), 12);
         QVERIFY(Form.Button1->isEnabled());
     }
 
@@ -320,7 +326,7 @@ private slots:
         TForm1 Form;
         RepeatingSender Sender(Datagram(test::TrapDatagram({})));
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        QCOMPARE(Lines(Form).size(), 9);
+        QCOMPARE(Lines(Form).size(), 12);
     }
 
 private:

@@ -3,6 +3,8 @@
 // a "Nothing..." came.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "net/BlockSocket.h"
 #include "support/TestSupport.h"
 #include "ui/TrapLines.h"
@@ -41,18 +43,64 @@ TTrapAttempt ReceivedTrap() {
 const std::vector<std::string> Labels = {"Destination: ", "Source: ", "Enterprise: ", "Community: ", "Generic: ",
                                          "Specific: ",    "Seconds: ", "OID: ",        "Value: "};
 
-TEST(TrapLines, NineLinesShowOnlyTheFirstBinding) {
-    EXPECT_EQ(TrapLines(ReceivedTrap()), (std::vector<std::string>{
-                                             "Destination: ",
-                                             "Source: 192.0.2.7",
-                                             "Enterprise: 1.3.6.1.4.1.8072",
-                                             "Community: public",
-                                             "Generic: 6",
-                                             "Specific: 3",
-                                             "Seconds: 300",
-                                             "OID: 1.3.6.1.2.1.1.5.0",
-                                             "Value: first",
-                                         }));
+// "Received: " and an ISO 8601 local time with its offset, then the sender.
+bool IsReceivedLine(const std::string& Line, const std::string& Sender) {
+    static const std::regex Pattern("Received: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2} from (.*)");
+    std::smatch Match;
+    return std::regex_match(Line, Match, Pattern) && Match[1] == Sender;
+}
+
+TEST(TrapLines, NineLinesShowTheFirstBindingAndFurtherLinesTheRest) {
+    const std::vector<std::string> Lines = TrapLines(ReceivedTrap());
+    ASSERT_EQ(Lines.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(Lines.begin(), Lines.begin() + 9), (std::vector<std::string>{
+                                                                              "Destination: ",
+                                                                              "Source: 192.0.2.7",
+                                                                              "Enterprise: 1.3.6.1.4.1.8072",
+                                                                              "Community: public",
+                                                                              "Generic: 6",
+                                                                              "Specific: 3",
+                                                                              "Seconds: 300",
+                                                                              "OID: 1.3.6.1.2.1.1.5.0",
+                                                                              "Value: first",
+                                                                          }));
+    EXPECT_TRUE(IsReceivedLine(Lines[9], "127.0.0.1:40000")) << Lines[9];
+    EXPECT_EQ(Lines[10], "Agent up time: 0 days 0 h 0 min 3.00 s");
+    EXPECT_EQ(Lines[11], "Trap: enterprise-specific 3, as snmpTrapOID 1.3.6.1.4.1.8072.0.3 "
+                         "(enterprises.8072 (Net-SNMP).0.3) by RFC 3584");
+    EXPECT_EQ(Lines[12], "Binding 2: 1.3.6.1.2.1.1.6.0 (sysLocation.0) = OCTET STRING second");
+}
+
+// Every binding after the first, numbered, typed and named, up to a limit.
+TEST(TrapLines, FurtherBindingsAreListedWithTheirTypesAndNames) {
+    const std::string IfTable = "1.3.6.1.2.1.2.2.1.";
+    const struct {
+        const char* Reason;
+        std::string Value;
+        std::string Line;
+    } Cases[] = {
+        {"an enumerated INTEGER gets its label", test::BerInteger(2), "Binding 2: " + IfTable + "7.3 (ifAdminStatus.3) = INTEGER 2 (down)"},
+        {"an empty string shows as such", test::BerItem(0x04, ""), "Binding 2: " + IfTable + "7.3 (ifAdminStatus.3) = OCTET STRING (empty)"},
+        {"an object identifier gets its name", test::BerOid("1.3.6.1.6.3.1.1.5.4"),
+         "Binding 2: " + IfTable + "7.3 (ifAdminStatus.3) = OBJECT IDENTIFIER 1.3.6.1.6.3.1.1.5.4 (linkUp)"},
+        {"TimeTicks read as an up time", test::BerItem(0x43, Hex("06 3E E2 7A")),
+         "Binding 2: " + IfTable + "7.3 (ifAdminStatus.3) = TimeTicks 104784506 (12 days 3 h 4 min 5.06 s)"},
+        {"a malformed value says so and shows its bytes", test::BerItem(0x40, Hex("0A 00")),
+         "Binding 2: " + IfTable + "7.3 (ifAdminStatus.3) = a malformed IpAddress: [hex] 0A 00"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        test::TrapFields Fields;
+        Fields.Bindings = {{IfTable + "1.3", test::BerInteger(3)}, {IfTable + "7.3", Case.Value}};
+        const std::vector<std::string> Lines = TrapLines(test::DecodedAttempt(test::TrapDatagram(Fields)));
+        EXPECT_EQ(Lines.back(), Case.Line);
+    }
+    test::TrapFields Many;
+    for (int Index = 0; Index < 100; ++Index) Many.Bindings.push_back({IfTable + "1." + std::to_string(Index), test::BerInteger(Index)});
+    const std::vector<std::string> Lines = TrapLines(test::DecodedAttempt(test::TrapDatagram(Many)));
+    EXPECT_EQ(Lines[12], "Binding 2: " + IfTable + "1.1 (ifIndex.1) = INTEGER 1");
+    EXPECT_EQ(Lines[12 + MaxBindingLines - 1], "Binding 65: " + IfTable + "1.64 (ifIndex.64) = INTEGER 64");
+    EXPECT_EQ(Lines.back(), "More bindings: 35 not shown");
 }
 
 TEST(TrapLines, NumbersKeepTheirSign) {
@@ -70,10 +118,12 @@ TEST(TrapLines, TrapWithoutBindingsKeepsTheLabelsAlone) {
     TTrapAttempt Attempt = ReceivedTrap();
     Attempt.Names.Clear();
     Attempt.Values.Clear();
+    Attempt.Details.Packet = test::TrapDatagram({});
     const auto Lines = TrapLines(Attempt);
-    ASSERT_EQ(Lines.size(), 9u);
+    ASSERT_EQ(Lines.size(), 12u);
     EXPECT_EQ(Lines[7], "OID: ");
     EXPECT_EQ(Lines[8], "Value: ");
+    EXPECT_EQ(Lines[11].rfind("Trap: ", 0), 0u) << "no binding line follows";
 }
 
 // Any field of a malformed trap can hold odd bytes; each goes through the
@@ -89,7 +139,9 @@ TEST(TrapLines, EveryReceivedTextFollowsTheDisplayRule) {
     Attempt.Values.Clear();
     Attempt.Values.Add(std::string(1, '\0'));
     const auto Lines = TrapLines(Attempt);
-    ASSERT_EQ(Lines.size(), 9u);
+    ASSERT_GE(Lines.size(), 9u);
+    for (const std::string& Line : Lines)
+        EXPECT_EQ(Line.find_first_of(std::string("\0\r\n", 3)), std::string::npos) << Line;
     EXPECT_EQ(Lines[0], "Destination: [hex] 01");
     EXPECT_EQ(Lines[1], "Source: [hex] 0A");
     EXPECT_EQ(Lines[2], "Enterprise: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36");
@@ -137,36 +189,36 @@ TEST(TrapLines, AnSnmpV2NotificationFillsTheNineLinesAsRfc3584ReadsIt) {
         {"a standard trap: snmpTraps, its number less one, no specific number",
          V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.3", {{IfIndex3, test::BerInteger(3)}}),
          {"0.0.0.0", "1.3.6.1.6.3.1.1.5", "2", "0", IfIndex3, "3",
-          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3."}},
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3 (linkDown)."}},
         {"a standard trap naming its enterprise and its agent's address",
          V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.1",
                         {{"1.3.6.1.6.3.1.1.4.3.0", test::BerOid("1.3.6.1.4.1.9")},
                          {"1.3.6.1.6.3.18.1.3.0", test::BerItem(0x40, Hex("C0 00 02 05"))}}),
          {"192.0.2.5", "1.3.6.1.4.1.9", "0", "0", "1.3.6.1.6.3.1.1.4.3.0", "1.3.6.1.4.1.9",
-          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1."}},
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1 (coldStart)."}},
         {"an enterprise's notification below its .0: both last arcs go",
          V2Notification(0xA7, "1.3.6.1.4.1.8072.2.3.0.1", {}),
          {"0.0.0.0", "1.3.6.1.4.1.8072.2.3", "6", "1", "", "",
-          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.4.1.8072.2.3.0.1."}},
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.4.1.8072.2.3.0.1 (enterprises.8072 (Net-SNMP).2.3.0.1)."}},
         {"an enterprise's notification without .0: its last arc goes",
          V2Notification(0xA7, "1.3.6.1.4.1.9.9.41.2.1", {}),
          {"0.0.0.0", "1.3.6.1.4.1.9.9.41.2", "6", "1", "", "",
-          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.4.1.9.9.41.2.1."}},
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.4.1.9.9.41.2.1 (enterprises.9 (Cisco).9.41.2.1)."}},
         {"a Counter64 is shown, with a word that SNMPv1 has none",
          V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.3", {{IfIndex3, test::BerItem(0x46, Hex("01 00 00 00 00 00"))}}),
          {"0.0.0.0", "1.3.6.1.6.3.1.1.5", "2", "0", IfIndex3, "1099511627776 (a Counter64, which SNMPv1 does not have)",
-          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3."}},
+          "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3 (linkDown)."}},
         {"an inform, whose sender waits",
          V2Notification(0xA6, "1.3.6.1.6.3.1.1.5.4", {{IfIndex3, test::BerItem(0x04, "Gi1/0/3")}}),
          {"0.0.0.0", "1.3.6.1.6.3.1.1.5", "3", "0", IfIndex3, "Gi1/0/3",
-          "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4. It could "
+          "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4 (linkUp). It could "
           "not be acknowledged: its Response could not be sent."}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         TTrapAttempt Attempt = test::DecodedAttempt(Case.Packet);
         const std::vector<std::string> Lines = TrapLines(Attempt);
-        ASSERT_EQ(Lines.size(), 10u);
+        ASSERT_GE(Lines.size(), 12u);
         EXPECT_EQ(Lines[0], "Destination: ");
         EXPECT_EQ(Lines[1], "Source: " + Case.Lines[0]);
         EXPECT_EQ(Lines[2], "Enterprise: " + Case.Lines[1]);
@@ -177,11 +229,14 @@ TEST(TrapLines, AnSnmpV2NotificationFillsTheNineLinesAsRfc3584ReadsIt) {
         EXPECT_EQ(Lines[7], "OID: " + Case.Lines[4]);
         EXPECT_EQ(Lines[8], "Value: " + Case.Lines[5]);
         EXPECT_EQ(Lines[9], Case.Lines[6]);
+        EXPECT_TRUE(IsReceivedLine(Lines[10], "127.0.0.1:40000")) << Lines[10];
+        EXPECT_EQ(Lines[11], "Agent up time: 0 days 0 h 2 min 3.45 s");
+        EXPECT_EQ(Lines[12], "Binding 1: 1.3.6.1.2.1.1.3.0 (sysUpTime.0) = TimeTicks 12345 (0 days 0 h 2 min 3.45 s)");
     }
     TTrapAttempt Answered = test::DecodedAttempt(V2Notification(0xA6, "1.3.6.1.6.3.1.1.5.4", {}));
     Answered.Details.Acknowledged = true;
     EXPECT_EQ(TrapLines(Answered)[9],
-              "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4. It was "
+              "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.4 (linkUp). It was "
               "acknowledged: its Response went back to its sender.");
 }
 
@@ -212,7 +267,7 @@ TEST(TrapLines, AnSnmpV3MessageNamesItsUserSecurityAndEngine) {
         std::string User;
     } Cases[] = {
         {"authNoPriv, read by RFC 3584", V3Message(1, "ops", Scoped),
-         "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1.",
+         "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1 (coldStart).",
          "SNMPv3 user: ops, authNoPriv (authentication not checked), engine ID 80 00 1F 88 04, engine boots 7, "
          "engine time 1234"},
         {"authPriv: what is encrypted stays unread", V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF"))),
@@ -220,14 +275,14 @@ TEST(TrapLines, AnSnmpV3MessageNamesItsUserSecurityAndEngine) {
          "SNMPv3 user: ops, authPriv, engine ID 80 00 1F 88 04, engine boots 7, engine time 1234; its PDU is "
          "encrypted and cannot be read without the user's keys, which this program does not have"},
         {"a user name that would break the line", V3Message(0, "ops\nSource: 6.6.6.6", Scoped),
-         "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1.",
+         "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1 (coldStart).",
          "SNMPv3 user: [hex] 6F 70 73 0A 53 6F 75 72 63 65 3A 20 36 2E 36 2E 36 2E 36, noAuthNoPriv, engine ID 80 00 "
          "1F 88 04, engine boots 7, engine time 1234"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         const std::vector<std::string> Lines = TrapLines(test::DecodedAttempt(Case.Packet));
-        ASSERT_EQ(Lines.size(), 11u);
+        ASSERT_GE(Lines.size(), 12u);
         EXPECT_EQ(Lines[9], Case.Tenth);
         EXPECT_EQ(Lines[10], Case.User);
     }
@@ -256,11 +311,12 @@ TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
         TTrapAttempt Attempt = ReceivedTrap();
         Attempt.Details.Packet = Case.Packet;
         const auto Lines = TrapLines(Attempt);
-        ASSERT_EQ(Lines.size(), Case.Line.empty() ? 9u : 10u);
+        ASSERT_GE(Lines.size(), 11u);
         for (size_t Index = 0; Index < 9; ++Index) EXPECT_EQ(Lines[Index].rfind(Labels[Index], 0), 0u);
         if (!Case.Line.empty()) {
             EXPECT_EQ(Lines[9], Case.Line);
         }
+        EXPECT_TRUE(IsReceivedLine(Lines[Case.Line.empty() ? 9 : 10], "127.0.0.1:40000"));
     }
 }
 

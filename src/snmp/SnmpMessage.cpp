@@ -169,26 +169,38 @@ private:
     // What is wrong with a binding's value, reading it by its type; empty
     // when nothing is.
     std::string ValueProblem(TBinding& Binding) const {
+        const std::string Wrong = ReadValue(Binding);
+        const bool Exception = Binding.Tag >= ber::NoSuchObject && Binding.Tag <= ber::EndOfMibView;
+        if (Wrong.empty() && M.Version == 0 && (Binding.Tag == ber::Counter64 || Exception))
+            return "a " + TypeName(Binding.Tag) + ", which SNMPv1 does not have";
+        return Wrong;
+    }
+
+    // Reads a value by its type into Binding, setting Valid; what is wrong
+    // with it, or empty.
+    static std::string ReadValue(TBinding& Binding) {
         const std::string_view Contents = Binding.Contents;
         const std::string Type = TypeName(Binding.Tag);
-        const bool Exception = Binding.Tag >= ber::NoSuchObject && Binding.Tag <= ber::EndOfMibView;
-        const bool SnmpV1 = M.Version == 0;
-        if (SnmpV1 && (Binding.Tag == ber::Counter64 || Exception))
-            return "a " + Type + ", which SNMPv1 does not have";
+        const auto Check = [&Binding](bool Valid, std::string Otherwise) {
+            Binding.Valid = Valid;
+            return Valid ? std::string() : Otherwise;
+        };
         switch (Binding.Tag) {
-            case ber::Integer: return Integer32(Contents, Binding.Signed) ? "" : "a malformed INTEGER";
+            case ber::Integer: return Check(Integer32(Contents, Binding.Signed), "a malformed INTEGER");
             case ber::OctetString:
-            case ber::Opaque: return "";
-            case ber::Null: return Contents.empty() ? "" : "a NULL with contents";
-            case ber::ObjectId: return BerOidArcs(Contents, Binding.Arcs) ? "" : "a malformed OBJECT IDENTIFIER";
-            case ber::IpAddress: return Contents.size() == 4 ? "" : "an IpAddress that is not four bytes long";
+            case ber::Opaque: return Check(true, "");
+            case ber::Null: return Check(Contents.empty(), "a NULL with contents");
+            case ber::ObjectId: return Check(BerOidArcs(Contents, Binding.Arcs), "a malformed OBJECT IDENTIFIER");
+            case ber::IpAddress: return Check(Contents.size() == 4, "an IpAddress that is not four bytes long");
             case ber::Counter32:
             case ber::Gauge32:
-            case ber::TimeTicks: return BerUnsigned(Contents, 32, Binding.Unsigned) ? "" : "malformed " + Type;
-            case ber::Counter64: return BerUnsigned(Contents, 64, Binding.Unsigned) ? "" : "a malformed Counter64";
+            case ber::TimeTicks: return Check(BerUnsigned(Contents, 32, Binding.Unsigned), "malformed " + Type);
+            case ber::Counter64: return Check(BerUnsigned(Contents, 64, Binding.Unsigned), "a malformed Counter64");
+            case ber::NoSuchObject:
+            case ber::NoSuchInstance:
+            case ber::EndOfMibView: return Check(Contents.empty(), "a " + Type + " with contents");
             default: break;
         }
-        if (Exception) return Contents.empty() ? "" : "a " + Type + " with contents";
         if (Binding.Tag & 0x20) return "constructed (" + HexByte(Binding.Tag) + "), which no SNMP value is";
         if (Binding.Tag == ber::Boolean) return "a BOOLEAN, which SNMP does not have";
         return "of unknown type " + HexByte(Binding.Tag);

@@ -46,8 +46,10 @@ struct TBinding {
     std::vector<uint32_t> Name;
     uint8_t Tag = 0;
     std::string Contents;  // the value's content octets as they came
-    // The value read by its type: INTEGER in Signed; Counter32, Gauge32,
-    // TimeTicks and Counter64 in Unsigned; OBJECT IDENTIFIER in Arcs.
+    // Whether the contents are a valid value of the type; if so, the value
+    // read by its type: INTEGER in Signed; Counter32, Gauge32, TimeTicks and
+    // Counter64 in Unsigned; OBJECT IDENTIFIER in Arcs.
+    bool Valid = false;
     int64_t Signed = 0;
     uint64_t Unsigned = 0;
     std::vector<uint32_t> Arcs;

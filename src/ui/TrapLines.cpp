@@ -1,12 +1,16 @@
 #include "ui/TrapLines.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string_view>
 
 #include "asn1/BerReader.h"
 #include "base/Hex.h"
 #include "net/BlockSocket.h"
+#include "snmp/OidNames.h"
 #include "snmp/Rfc3584.h"
 #include "snmp/SnmpMessage.h"
 #include "snmp/TrapCheck.h"
@@ -203,7 +207,7 @@ std::string ValueText(const TBinding& Binding) {
         case ber::Gauge32:
         case ber::TimeTicks: return std::to_string(Binding.Unsigned);
         case ber::Counter64: return std::to_string(Binding.Unsigned) + " (a Counter64, which SNMPv1 does not have)";
-        case ber::ObjectId: return DottedArcs(Binding.Arcs);
+        case ber::ObjectId: return ShowBytes(DottedArcs(Binding.Arcs));
         case ber::IpAddress: return DottedAddress(Binding.Contents);
         case ber::Null:
         case ber::NoSuchObject:
@@ -222,11 +226,109 @@ std::string InformAnswer(const TSnmpMessage& Message, bool Acknowledged) {
     return " It could not be acknowledged: its Response could not be sent.";
 }
 
+// Dotted arcs, cut as any value is, and their name beside them when the
+// table knows one.
+std::string NamedOid(const std::vector<uint32_t>& Arcs) {
+    const std::string Name = OidName(Arcs);
+    return ShowBytes(DottedArcs(Arcs)) + (Name.empty() ? "" : " (" + ShowBytes(Name) + ")");
+}
+
+// What came, never shown as nothing.
+std::string BytesOrEmpty(const std::string& Bytes) { return Bytes.empty() ? "(empty)" : ShowBytes(Bytes); }
+
+// Hundredths of a second as days, hours, minutes, seconds and hundredths.
+std::string UpTime(uint64_t Hundredths) {
+    const uint64_t Seconds = Hundredths / 100;
+    const std::string Fraction = std::to_string(100 + Hundredths % 100).substr(1);
+    return std::to_string(Seconds / 86400) + " days " + std::to_string(Seconds / 3600 % 24) + " h " +
+           std::to_string(Seconds / 60 % 60) + " min " + std::to_string(Seconds % 60) + "." + Fraction + " s";
+}
+
+// A binding's value with its type named, read by that type.
+std::string TypedValue(const TBinding& Binding) {
+    const std::string Type = TypeName(Binding.Tag);
+    if (Type.empty()) return "a value of type " + HexByte(Binding.Tag) + ": " + BytesOrEmpty(Binding.Contents);
+    if (!Binding.Valid) return "a malformed " + Type + ": " + BytesOrEmpty(Binding.Contents);
+    switch (Binding.Tag) {
+        case ber::Integer: {
+            const std::string Label = EnumLabel(Binding.Name, Binding.Signed);
+            return Type + " " + std::to_string(Binding.Signed) + (Label.empty() ? "" : " (" + Label + ")");
+        }
+        case ber::OctetString:
+        case ber::Opaque: return Type + " " + BytesOrEmpty(Binding.Contents);
+        case ber::ObjectId: return Type + " " + NamedOid(Binding.Arcs);
+        case ber::IpAddress: return Type + " " + DottedAddress(Binding.Contents);
+        case ber::TimeTicks: return Type + " " + std::to_string(Binding.Unsigned) + " (" + UpTime(Binding.Unsigned) + ")";
+        case ber::Counter32:
+        case ber::Gauge32:
+        case ber::Counter64: return Type + " " + std::to_string(Binding.Unsigned);
+        default: return Type;
+    }
+}
+
+// Local date and time in ISO 8601, with the offset from UTC.
+std::string LocalTime(std::chrono::system_clock::time_point When) {
+    const std::time_t Seconds = std::chrono::system_clock::to_time_t(When);
+    std::tm Local = *std::localtime(&Seconds);
+    std::tm Utc = *std::gmtime(&Seconds);
+    // UTC's fields taken as local time lie the offset behind.
+    Utc.tm_isdst = Local.tm_isdst;
+    const long Offset = static_cast<long>(std::difftime(std::mktime(&Local), std::mktime(&Utc)));
+    char Text[32] = {};
+    std::strftime(Text, sizeof Text, "%Y-%m-%dT%H:%M:%S", &Local);
+    char Zone[32] = {};
+    std::snprintf(Zone, sizeof Zone, "%c%02ld:%02ld", Offset < 0 ? '-' : '+', std::labs(Offset) / 3600,
+                  std::labs(Offset) / 60 % 60);
+    return std::string(Text) + Zone;
+}
+
+// An SNMPv1 trap's name: a generic trap's own, or an enterprise's trap as
+// the snmpTrapOID RFC 3584 (3.1) gives it: enterprise, 0, specific.
+std::string TrapNameLine(const TSnmpMessage& Message) {
+    static const char* const Generic[] = {"coldStart", "warmStart", "linkDown", "linkUp", "authenticationFailure",
+                                          "egpNeighborLoss"};
+    if (Message.GenericTrap >= 0 && Message.GenericTrap <= 5)
+        return "Trap: " + std::string(Generic[Message.GenericTrap]) + " (generic " +
+               std::to_string(Message.GenericTrap) + ")";
+    if (Message.GenericTrap != 6)
+        return "Trap: generic number " + std::to_string(Message.GenericTrap) + ", which SNMPv1 does not define";
+    std::vector<uint32_t> TrapOid = Message.Enterprise;
+    TrapOid.push_back(0);
+    TrapOid.push_back(static_cast<uint32_t>(Message.SpecificTrap));
+    return "Trap: enterprise-specific " + std::to_string(Message.SpecificTrap) + ", as snmpTrapOID " +
+           NamedOid(TrapOid) + " by RFC 3584";
+}
+
+// The lines after the nine: when and from where, the agent's up time, an
+// SNMPv1 trap's name, and every binding not shown above (Shown: the index of
+// the one on the OID and Value lines, or npos).
+std::vector<std::string> FurtherLines(const TTrapAttempt& Attempt, const TSnmpMessage& Message,
+                                      const uint64_t* TimeStamp, size_t Shown) {
+    std::vector<std::string> Lines{"Received: " + LocalTime(Attempt.ReceivedAt) + " from " + Sender(Attempt.Details)};
+    if (TimeStamp != nullptr) Lines.push_back("Agent up time: " + UpTime(*TimeStamp));
+    if (Message.HasPdu && Message.PduTag == pdu::TrapV1 && Message.Version == 0 && !Message.Enterprise.empty())
+        Lines.push_back(TrapNameLine(Message));
+    const size_t Count = Message.Bindings.size() - (Shown < Message.Bindings.size() ? 1 : 0);
+    size_t Listed = 0;
+    for (size_t Index = 0; Index < Message.Bindings.size(); ++Index) {
+        const TBinding& Binding = Message.Bindings[Index];
+        if (Index == Shown) continue;
+        if (Listed == MaxBindingLines) {
+            Lines.push_back("More bindings: " + std::to_string(Count - Listed) + " not shown");
+            break;
+        }
+        ++Listed;
+        Lines.push_back("Binding " + std::to_string(Index + 1) + ": " + NamedOid(Binding.Name) + " = " +
+                        TypedValue(Binding));
+    }
+    return Lines;
+}
+
 // What kind of notification was read as SNMPv1, and how.
 std::string ReadingLine(const TTrapAttempt& Attempt, const TSnmpMessage& Message, const TV1Reading& Reading) {
     const bool Inform = Message.PduTag == pdu::InformRequest;
     return std::string(Message.Version == 1 ? "An SNMPv2c " : "An SNMPv3 ") + (Inform ? "InformRequest" : "Trap") +
-           ", read as SNMPv1 by RFC 3584; its snmpTrapOID is " + DottedArcs(Reading.TrapOid) + "." +
+           ", read as SNMPv1 by RFC 3584; its snmpTrapOID is " + NamedOid(Reading.TrapOid) + "." +
            (Inform ? InformAnswer(Message, Attempt.Details.Acknowledged) : "");
 }
 
@@ -259,16 +361,19 @@ std::vector<std::string> NotificationLines(const TTrapAttempt& Attempt, const TS
     std::vector<std::string> Lines{
         "Destination: " + ShowBytes(Attempt.Dest),
         "Source: " + DottedAddress(Reading.AgentAddress),
-        "Enterprise: " + DottedArcs(Reading.Enterprise),
+        "Enterprise: " + ShowBytes(DottedArcs(Reading.Enterprise)),
         "Community: " + ShowBytes(Message.Community),
         "Generic: " + std::to_string(Reading.Generic),
         "Specific: " + std::to_string(Reading.Specific),
         "Seconds: " + std::to_string(Reading.TimeStamp),
-        "OID: " + (Reading.First != nullptr ? DottedArcs(Reading.First->Name) : ""),
+        "OID: " + (Reading.First != nullptr ? ShowBytes(DottedArcs(Reading.First->Name)) : ""),
         "Value: " + (Reading.First != nullptr ? ValueText(*Reading.First) : ""),
         ReadingLine(Attempt, Message, Reading),
     };
     if (Message.Version == 3) Lines.push_back(UserLine(Message));
+    const std::vector<std::string> Further =
+        FurtherLines(Attempt, Message, &Reading.TimeStamp, Reading.First != nullptr ? 2 : std::string::npos);
+    Lines.insert(Lines.end(), Further.begin(), Further.end());
     return Lines;
 }
 
@@ -316,6 +421,7 @@ TTrapAttempt FetchAttempt() {
     Attempt.Result = FetchTrap(Attempt.Dest, Attempt.Source, Attempt.Enterprise, Attempt.Community,
                                Attempt.Generic, Attempt.Specific, Attempt.Seconds, Attempt.Names,
                                Attempt.Values, &Attempt.Details);
+    Attempt.ReceivedAt = std::chrono::system_clock::now();
     if (Attempt.Details.BindError != 0)
         Attempt.BindFailure = ExplainBindFailure(Attempt.Details.BindError,
                                                  static_cast<uint16_t>(std::stoi(TTrapPDU::DefaultPort)));
@@ -345,6 +451,11 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
     };
     if (std::string Check = CheckLine(Message); !Check.empty()) Lines.push_back(std::move(Check));
     if (Message.HasVersion && Message.Version == 3) Lines.push_back(UserLine(Message));
+    const bool Trap = Message.HasPdu && Message.PduTag == pdu::TrapV1 && Message.Version == 0;
+    const uint64_t TimeStamp = static_cast<uint32_t>(Attempt.Seconds);
+    const std::vector<std::string> Further =
+        FurtherLines(Attempt, Message, Trap ? &TimeStamp : nullptr, Trap ? 0 : std::string::npos);
+    Lines.insert(Lines.end(), Further.begin(), Further.end());
     return Lines;
 }
 

@@ -3,6 +3,7 @@
 // window shows the same lines.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ struct TTrapAttempt {
     TStringList Values;
     TFetchDetails Details;
     TBindFailure BindFailure;
+    std::chrono::system_clock::time_point ReceivedAt;  // when the attempt ended
 };
 
 // One attempt through FetchTrap, with an empty destination and fresh lists:
@@ -39,12 +41,17 @@ TTrapAttempt FetchAttempt();
 // The nine lines of a received trap, and a tenth when the datagram was not
 // a well-formed SNMPv1 trap; an SNMPv2c or readable SNMPv3 notification
 // fills the nine as RFC 3584 reads it as SNMPv1, and says so in the tenth
-// (SNMPv3 adds its user in an eleventh). Or "Nothing...", and a second line
-// saying why whenever the reason was not a plain timeout.
+// (SNMPv3 adds its user in an eleventh). After those, for every decoded
+// datagram: when and from where it came, the agent's up time, an SNMPv1
+// trap's name, and every further binding with its type, names beside the
+// numbers. Or "Nothing...", and a second line saying why whenever the
+// reason was not a plain timeout.
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt);
 
 // How much of a value is shown; the rest is counted, not shown.
 inline constexpr size_t MaxShownBytes = 512;
+// How many further bindings are shown; the rest are counted.
+inline constexpr size_t MaxBindingLines = 64;
 
 // A received byte text as one line's worth of honest text: as it is when it
 // is valid UTF-8 made of graphic characters only (see ShowsAsText),

@@ -1,0 +1,112 @@
+#include "snmp/OidNames.h"
+
+#include <algorithm>
+
+namespace kerrowan {
+namespace {
+
+struct TName {
+    std::vector<uint32_t> Arcs;
+    const char* Name;
+};
+
+// From the MIB modules' own definitions: SNMPv2-MIB (RFC 3418), IF-MIB
+// (RFC 2863), SNMP-COMMUNITY-MIB (RFC 3584), BGP4-MIB (RFC 4273, and the
+// notifications of RFC 1657 it replaced), ENTITY-MIB (RFC 6933), RMON-MIB
+// (RFC 2819), and the snmpTraps numbering of RFC 3584 section 3.
+const std::vector<TName> Names = {
+    {{1, 3, 6, 1, 2, 1, 1, 1}, "sysDescr"},
+    {{1, 3, 6, 1, 2, 1, 1, 2}, "sysObjectID"},
+    {{1, 3, 6, 1, 2, 1, 1, 3}, "sysUpTime"},
+    {{1, 3, 6, 1, 2, 1, 1, 4}, "sysContact"},
+    {{1, 3, 6, 1, 2, 1, 1, 5}, "sysName"},
+    {{1, 3, 6, 1, 2, 1, 1, 6}, "sysLocation"},
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 1}, "ifIndex"},
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 2}, "ifDescr"},
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 3}, "ifType"},
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 6}, "ifPhysAddress"},
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 7}, "ifAdminStatus"},
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 8}, "ifOperStatus"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 1}, "ifName"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 18}, "ifAlias"},
+    {{1, 3, 6, 1, 2, 1, 15, 0, 1}, "bgpEstablishedNotification"},
+    {{1, 3, 6, 1, 2, 1, 15, 0, 2}, "bgpBackwardTransNotification"},
+    {{1, 3, 6, 1, 2, 1, 15, 3, 1, 2}, "bgpPeerState"},
+    {{1, 3, 6, 1, 2, 1, 15, 3, 1, 7}, "bgpPeerRemoteAddr"},
+    {{1, 3, 6, 1, 2, 1, 15, 3, 1, 14}, "bgpPeerLastError"},
+    {{1, 3, 6, 1, 2, 1, 15, 7, 1}, "bgpEstablished"},
+    {{1, 3, 6, 1, 2, 1, 15, 7, 2}, "bgpBackwardTransition"},
+    {{1, 3, 6, 1, 2, 1, 16, 0, 1}, "risingAlarm"},
+    {{1, 3, 6, 1, 2, 1, 16, 0, 2}, "fallingAlarm"},
+    {{1, 3, 6, 1, 2, 1, 47, 2, 0, 1}, "entConfigChange"},
+    {{1, 3, 6, 1, 4, 1}, "enterprises"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 4, 1}, "snmpTrapOID"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 4, 3}, "snmpTrapEnterprise"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 5}, "snmpTraps"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 5, 1}, "coldStart"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 5, 2}, "warmStart"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 5, 3}, "linkDown"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 5, 4}, "linkUp"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 5, 5}, "authenticationFailure"},
+    {{1, 3, 6, 1, 6, 3, 1, 1, 5, 6}, "egpNeighborLoss"},
+    {{1, 3, 6, 1, 6, 3, 18, 1, 3}, "snmpTrapAddress"},
+    {{1, 3, 6, 1, 6, 3, 18, 1, 4}, "snmpTrapCommunity"},
+};
+
+// Private Enterprise Numbers from IANA's registry, for the best-known vendors.
+struct TEnterprise {
+    uint32_t Number;
+    const char* Vendor;
+};
+constexpr TEnterprise Enterprises[] = {
+    {2, "IBM"},           {9, "Cisco"},           {11, "Hewlett-Packard"}, {311, "Microsoft"},
+    {674, "Dell"},        {1916, "Extreme Networks"}, {2011, "Huawei"},   {2636, "Juniper Networks"},
+    {3375, "F5 Networks"}, {6527, "Nokia (Timetra)"}, {8072, "Net-SNMP"}, {12356, "Fortinet"},
+    {14988, "MikroTik"},  {25461, "Palo Alto Networks"}, {30065, "Arista Networks"},
+};
+
+struct TEnum {
+    std::vector<uint32_t> Object;
+    std::vector<const char*> Labels;  // for 1, 2, 3, ...
+};
+const std::vector<TEnum> Enums = {
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 7}, {"up", "down", "testing"}},
+    {{1, 3, 6, 1, 2, 1, 2, 2, 1, 8}, {"up", "down", "testing", "unknown", "dormant", "notPresent", "lowerLayerDown"}},
+    {{1, 3, 6, 1, 2, 1, 15, 3, 1, 2}, {"idle", "connect", "active", "opensent", "openconfirm", "established"}},
+};
+
+bool StartsWith(const std::vector<uint32_t>& Arcs, const std::vector<uint32_t>& Prefix) {
+    return Arcs.size() >= Prefix.size() && std::equal(Prefix.begin(), Prefix.end(), Arcs.begin());
+}
+
+std::string Suffix(const std::vector<uint32_t>& Arcs, size_t From) {
+    std::string Text;
+    for (size_t Index = From; Index < Arcs.size(); ++Index) Text += "." + std::to_string(Arcs[Index]);
+    return Text;
+}
+
+}  // namespace
+
+std::string OidName(const std::vector<uint32_t>& Arcs) {
+    const TName* Best = nullptr;
+    for (const TName& Entry : Names)
+        if (StartsWith(Arcs, Entry.Arcs) && (Best == nullptr || Entry.Arcs.size() > Best->Arcs.size())) Best = &Entry;
+    if (Best == nullptr) return {};
+    const size_t Known = Best->Arcs.size();
+    if (std::string(Best->Name) == "enterprises" && Arcs.size() > Known) {
+        const auto Vendor = std::find_if(std::begin(Enterprises), std::end(Enterprises),
+                                         [&](const TEnterprise& Entry) { return Entry.Number == Arcs[Known]; });
+        if (Vendor != std::end(Enterprises))
+            return "enterprises." + std::to_string(Arcs[Known]) + " (" + Vendor->Vendor + ")" + Suffix(Arcs, Known + 1);
+    }
+    return Best->Name + Suffix(Arcs, Known);
+}
+
+std::string EnumLabel(const std::vector<uint32_t>& Arcs, int64_t Value) {
+    for (const TEnum& Entry : Enums)
+        if (StartsWith(Arcs, Entry.Object) && Value >= 1 && static_cast<size_t>(Value) <= Entry.Labels.size())
+            return Entry.Labels[static_cast<size_t>(Value - 1)];
+    return {};
+}
+
+}  // namespace kerrowan
