@@ -32,6 +32,8 @@ constexpr TCharRange TextCharacters[] = {
 
 constexpr char HexMarker[] = "[hex]";
 constexpr char CutMarkerEnd[] = "bytes not shown]";
+constexpr char StartMarker[] = "[starts with ";
+constexpr char EndMarker[] = "[ends with ";
 constexpr int MaxMarksInARow = 3;
 constexpr int MaxSpacesInARow = 2;
 constexpr size_t PreviewBytes = 16;
@@ -382,8 +384,8 @@ std::vector<std::string> NotificationLines(const TTrapAttempt& Attempt, const TS
 bool ShowsAsText(const std::string& Bytes) {
     const std::string_view Text = Bytes;
     if (!Text.empty() && (Text.front() == ' ' || Text.back() == ' ')) return false;
-    if (Text.find(HexMarker) != std::string_view::npos || Text.find(CutMarkerEnd) != std::string_view::npos)
-        return false;
+    for (const std::string_view Marker : {HexMarker, CutMarkerEnd, StartMarker, EndMarker})
+        if (Text.find(Marker) != std::string_view::npos) return false;
     int Marks = 0;
     int Spaces = 0;
     for (size_t At = 0; At < Text.size();) {
@@ -410,6 +412,16 @@ std::string ShowBytes(const std::string& Bytes) {
         if (All.size() <= MaxShownBytes) return Bytes;
         const size_t Cut = TextCut(All, MaxShownBytes);
         return std::string(All.substr(0, Cut)) + CutMarker(All.size() - Cut);
+    }
+    // Text but for spaces before it, or spaces and line ends after it (as
+    // agents pad their messages): the text, and those bytes named in hex.
+    const size_t First = All.find_first_not_of(' ');
+    const size_t Last = All.find_last_not_of(" \r\n");
+    if (First != std::string_view::npos && Last != std::string_view::npos && First <= Last) {
+        const std::string Core(All.substr(First, Last + 1 - First));
+        if (ShowsAsText(Core))
+            return (First > 0 ? StartMarker + HexPairs(All.substr(0, First)) + "] " : "") + ShowBytes(Core) +
+                   (Last + 1 < All.size() ? " " + (EndMarker + HexPairs(All.substr(Last + 1))) + "]" : "");
     }
     const size_t Shown = std::min(All.size(), MaxShownBytes);
     return std::string(HexMarker) + " " + HexPairs(All.substr(0, Shown)) +

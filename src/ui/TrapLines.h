@@ -54,16 +54,19 @@ inline constexpr size_t MaxShownBytes = 512;
 inline constexpr size_t MaxBindingLines = 64;
 
 // A received byte text as one line's worth of honest text: as it is when it
-// is valid UTF-8 made of graphic characters only (see ShowsAsText),
-// otherwise "[hex]" and its bytes in hexadecimal; past MaxShownBytes, cut
-// with "[N more bytes not shown]".
+// is valid UTF-8 made of graphic characters only (see ShowsAsText); such
+// text with spaces before it or spaces and line ends after it, with those
+// bytes named ("[starts with 20] ", " [ends with 20 0D 0A]"); otherwise
+// "[hex]" and its bytes in hexadecimal. Past MaxShownBytes, cut with
+// "[N more bytes not shown]".
 std::string ShowBytes(const std::string& Bytes);
 
 // Whether ShowBytes shows Bytes as text: valid UTF-8 of letters, marks,
 // numbers, punctuation, symbols and U+0020 alone (no controls, format or
 // default-ignorable characters, other spaces, separators, private-use or
 // unassigned code points), no more than three combining marks in a row and
-// none first, no space first or last nor three in a row, and neither marker.
+// none first, no space first or last nor three in a row, and none of the
+// markers ShowBytes writes.
 bool ShowsAsText(const std::string& Bytes);
 
 }  // namespace kerrowan
