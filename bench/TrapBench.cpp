@@ -20,6 +20,7 @@
 #include "asn1/ASN1Util.h"
 #include "snmp/SNMPTrap.h"
 #include "support/TestSupport.h"
+#include "ui/TrapLines.h"
 
 // Every heap allocation made through operator new by this thread; a plain
 // counter of the thread's own, so that counting costs the measured code
@@ -203,6 +204,67 @@ void DecodeVersus(benchmark::State& State) {
     State.SetLabel(DecoderNames[State.range(1)]);
 }
 BENCHMARK(DecodeVersus)->ArgNames({"trap", "decoder"})->ArgsProduct({{0, 1, 2}, {1, 2}});
+
+// A typical SNMPv2c linkDown: sysUpTime.0, snmpTrapOID.0, and ifIndex,
+// ifAdminStatus and ifOperStatus of the interface.
+const std::string& TypicalV2cTrap() {
+    using test::BerItem;
+    static const std::string Trap = [] {
+        const auto Binding = [](const char* Name, const std::string& Value) {
+            return BerItem(0x30, test::BerOid(Name) + Value);
+        };
+        const std::string Bindings = Binding("1.3.6.1.2.1.1.3.0", BerItem(0x43, std::string("\x01\x2C\x3F", 3))) +
+                                     Binding("1.3.6.1.6.3.1.1.4.1.0", test::BerOid("1.3.6.1.6.3.1.1.5.3")) +
+                                     Binding("1.3.6.1.2.1.2.2.1.1.3", test::BerInteger(3)) +
+                                     Binding("1.3.6.1.2.1.2.2.1.7.3", test::BerInteger(2)) +
+                                     Binding("1.3.6.1.2.1.2.2.1.8.3", test::BerInteger(2));
+        return BerItem(0x30, test::BerInteger(1) + BerItem(0x04, "public") +
+                                 BerItem(0xA7, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
+                                                   BerItem(0x30, Bindings)));
+    }();
+    return Trap;
+}
+
+// Every line a press shows for a datagram: decoded as the receiver decodes
+// it, then read strictly and written out.
+void KerrowanLines(const std::string& Bytes) { benchmark::DoNotOptimize(TrapLines(test::DecodedAttempt(Bytes))); }
+
+// The reference: net-snmp decoding the same message and writing every
+// binding as text, as a viewer on its library would.
+void NetSnmpBindingsAsText(const std::string& Bytes) {
+    char Text[4096];
+    netsnmp_pdu* Pdu = NetSnmpParse(Bytes);
+    if (Pdu == nullptr) throw std::runtime_error("net-snmp refused the trap");
+    for (netsnmp_variable_list* Var = Pdu->variables; Var != nullptr; Var = Var->next_variable) {
+        snprint_objid(Text, sizeof Text, Var->name, Var->name_length);
+        snprint_value(Text, sizeof Text, Var->name, Var->name_length, Var);
+    }
+    benchmark::DoNotOptimize(Text);
+    snmp_free_pdu(Pdu);
+}
+
+// Both in turns, as DecodeVersus does, over the typical SNMPv2c trap.
+void LinesVersus(benchmark::State& State) {
+    InitNetSnmp();
+    const std::string& Bytes = TypicalV2cTrap();
+    constexpr int Turn = 100;
+    const auto TimeTurn = [&](Decoder Run) {
+        const auto Start = std::chrono::steady_clock::now();
+        for (int Count = 0; Count < Turn; ++Count) Run(Bytes);
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - Start).count();
+    };
+    double Ours = 0;
+    double Theirs = 0;
+    for (auto _ : State) {
+        Ours += TimeTurn(KerrowanLines);
+        Theirs += TimeTurn(NetSnmpBindingsAsText);
+    }
+    const double Turns = static_cast<double>(State.iterations()) * Turn;
+    State.counters["kerrowan_ns"] = Ours / Turns;
+    State.counters["reference_ns"] = Theirs / Turns;
+    State.counters["ratio"] = Ours / Theirs;
+}
+BENCHMARK(LinesVersus);
 
 // One item at a time over the twenty-binding trap, flat as the decoder walks.
 void ReadBerItemPerItem(benchmark::State& State) {

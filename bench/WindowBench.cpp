@@ -47,6 +47,14 @@ const struct {
                   return Marks;
               }()))},
     {"largest datagram, one long text", TrapWith("public", Enterprise, BerItem(0x04, std::string(65440, 'x')))},
+    {"10000 bindings", [] {
+         std::string Bindings;
+         for (int Index = 0; Index < 10000; ++Index) Bindings += BerItem(0x30, BerItem(0x06, "") + BerItem(0x05, ""));
+         const std::string Pdu = Enterprise + BerItem(0x40, std::string("\xC0\x00\x02\x07", 4)) +
+                                 test::BerInteger(6) + test::BerInteger(1) + BerItem(0x43, std::string(1, '\0')) +
+                                 BerItem(0x30, Bindings);
+         return BerItem(0x30, test::BerInteger(0) + BerItem(0x04, "public") + BerItem(0xA4, Pdu));
+     }()},
 };
 
 // One press's worth of showing: the lines built and appended, then the text

@@ -271,17 +271,19 @@ std::string TypedValue(const TBinding& Binding) {
 // Local date and time in ISO 8601, with the offset from UTC.
 std::string LocalTime(std::chrono::system_clock::time_point When) {
     const std::time_t Seconds = std::chrono::system_clock::to_time_t(When);
-    std::tm Local = *std::localtime(&Seconds);
-    std::tm Utc = *std::gmtime(&Seconds);
-    // UTC's fields taken as local time lie the offset behind.
-    Utc.tm_isdst = Local.tm_isdst;
-    const long Offset = static_cast<long>(std::difftime(std::mktime(&Local), std::mktime(&Utc)));
-    char Text[32] = {};
-    std::strftime(Text, sizeof Text, "%Y-%m-%dT%H:%M:%S", &Local);
-    char Zone[32] = {};
-    std::snprintf(Zone, sizeof Zone, "%c%02ld:%02ld", Offset < 0 ? '-' : '+', std::labs(Offset) / 3600,
-                  std::labs(Offset) / 60 % 60);
-    return std::string(Text) + Zone;
+    const std::tm Local = *std::localtime(&Seconds);
+    const std::tm Utc = *std::gmtime(&Seconds);
+    // The same moment in both: their days differ by one at most, across a
+    // year's end too.
+    const int Days = Local.tm_year != Utc.tm_year ? (Local.tm_year > Utc.tm_year ? 1 : -1)
+                                                  : Local.tm_yday - Utc.tm_yday;
+    const long Offset = ((Days * 24L + Local.tm_hour - Utc.tm_hour) * 60 + Local.tm_min - Utc.tm_min) * 60 +
+                        Local.tm_sec - Utc.tm_sec;
+    char Text[64] = {};
+    const size_t Length = std::strftime(Text, sizeof Text, "%Y-%m-%dT%H:%M:%S", &Local);
+    std::snprintf(Text + Length, sizeof Text - Length, "%c%02ld:%02ld", Offset < 0 ? '-' : '+',
+                  std::labs(Offset) / 3600, std::labs(Offset) / 60 % 60);
+    return Text;
 }
 
 // An SNMPv1 trap's name: a generic trap's own, or an enterprise's trap as
