@@ -178,29 +178,31 @@ void Decode(benchmark::State& State) {
 }
 BENCHMARK(Decode)->ArgNames({"trap", "decoder"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
 
-// Ours and one reference in turns of a few hundred decodes each, so that
-// whatever the machine does meanwhile weighs on both alike: the ratio is
-// the figure to read on a shared machine.
-void DecodeVersus(benchmark::State& State) {
-    InitNetSnmp();
-    const std::string& Bytes = Datagram(State.range(0));
-    const Decoder Reference = Decoders[State.range(1)];
-    constexpr int Turn = 200;
+// Ours and a reference over Bytes in turns of Turn runs each, so that
+// whatever the machine does meanwhile weighs on both alike: the ratio is the
+// figure to read on a shared machine. Reports each one's mean in ns.
+void InTurns(benchmark::State& State, const std::string& Bytes, Decoder Ours, Decoder Reference, int Turn) {
     const auto TimeTurn = [&](Decoder Run) {
         const auto Start = std::chrono::steady_clock::now();
         for (int Count = 0; Count < Turn; ++Count) Run(Bytes);
         return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - Start).count();
     };
-    double Ours = 0;
-    double Theirs = 0;
+    double OursTime = 0;
+    double TheirsTime = 0;
     for (auto _ : State) {
-        Ours += TimeTurn(KerrowanDecode);
-        Theirs += TimeTurn(Reference);
+        OursTime += TimeTurn(Ours);
+        TheirsTime += TimeTurn(Reference);
     }
     const double Turns = static_cast<double>(State.iterations()) * Turn;
-    State.counters["kerrowan_ns"] = Ours / Turns;
-    State.counters["reference_ns"] = Theirs / Turns;
-    State.counters["speedup"] = Theirs / Ours;
+    State.counters["kerrowan_ns"] = OursTime / Turns;
+    State.counters["reference_ns"] = TheirsTime / Turns;
+    State.counters["speedup"] = TheirsTime / OursTime;
+}
+
+// Our decode beside one reference, a few hundred decodes a turn.
+void DecodeVersus(benchmark::State& State) {
+    InitNetSnmp();
+    InTurns(State, Datagram(State.range(0)), KerrowanDecode, Decoders[State.range(1)], 200);
     State.SetLabel(DecoderNames[State.range(1)]);
 }
 BENCHMARK(DecodeVersus)->ArgNames({"trap", "decoder"})->ArgsProduct({{0, 1, 2}, {1, 2}});
@@ -243,26 +245,10 @@ void NetSnmpBindingsAsText(const std::string& Bytes) {
     snmp_free_pdu(Pdu);
 }
 
-// Both in turns, as DecodeVersus does, over the typical SNMPv2c trap.
+// Both in turns over the typical SNMPv2c trap.
 void LinesVersus(benchmark::State& State) {
     InitNetSnmp();
-    const std::string& Bytes = TypicalV2cTrap();
-    constexpr int Turn = 100;
-    const auto TimeTurn = [&](Decoder Run) {
-        const auto Start = std::chrono::steady_clock::now();
-        for (int Count = 0; Count < Turn; ++Count) Run(Bytes);
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - Start).count();
-    };
-    double Ours = 0;
-    double Theirs = 0;
-    for (auto _ : State) {
-        Ours += TimeTurn(KerrowanLines);
-        Theirs += TimeTurn(NetSnmpBindingsAsText);
-    }
-    const double Turns = static_cast<double>(State.iterations()) * Turn;
-    State.counters["kerrowan_ns"] = Ours / Turns;
-    State.counters["reference_ns"] = Theirs / Turns;
-    State.counters["ratio"] = Ours / Theirs;
+    InTurns(State, TypicalV2cTrap(), KerrowanLines, NetSnmpBindingsAsText, 100);
 }
 BENCHMARK(LinesVersus);
 
