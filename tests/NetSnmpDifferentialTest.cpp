@@ -12,7 +12,9 @@
 #include <optional>
 #include <random>
 
+#include "asn1/BerReader.h"
 #include "snmp/SNMPTrap.h"
+#include "snmp/SnmpMessage.h"
 #include "support/TestSupport.h"
 
 namespace kerrowan {
@@ -53,36 +55,78 @@ std::string RenderValue(const netsnmp_variable_list& Var) {
         case ASN_OPAQUE: return std::string(reinterpret_cast<const char*>(Var.val.string), Var.val_len);
         case ASN_OBJECT_ID: return RenderOid(Var.val.objid, Var.val_len / sizeof(oid));
         case ASN_IPADDRESS: return RenderIp(Var.val.string, Var.val_len);
-        default: return "";  // NULL and every type without a rendering of ours
+        case ASN_COUNTER64: return std::to_string(uint64_t{Var.val.counter64->high} << 32 | Var.val.counter64->low);
+        default: return "";  // NULL and the exception values
     }
 }
 
-// net-snmp's decode of a version 1 trap, or nothing when it refuses it.
-std::optional<TTrapPDU> NetSnmpDecode(const std::string& Datagram) {
+// net-snmp's reading of a community-based message: Read is given its PDU,
+// version and community when net-snmp takes the message at all.
+template <typename TRead>
+void NetSnmpParse(const std::string& Datagram, TRead Read) {
     std::vector<u_char> Bytes(Datagram.begin(), Datagram.end());
     size_t Length = Bytes.size();
     std::vector<u_char> Community(65536);
     size_t CommunityLength = Community.size();
     long Version = -1;
     u_char* Rest = snmp_comstr_parse(Bytes.data(), &Length, Community.data(), &CommunityLength, &Version);
-    if (Rest == nullptr) return std::nullopt;
+    if (Rest == nullptr) return;
     netsnmp_pdu* Pdu = snmp_pdu_create(SNMP_MSG_TRAP);
     Pdu->version = Version;
+    if (snmp_pdu_parse(Pdu, Rest, &Length) == 0)
+        Read(*Pdu, Version, std::string(reinterpret_cast<const char*>(Community.data()), CommunityLength));
+    snmp_free_pdu(Pdu);
+}
+
+std::vector<TSNMPMib> NetSnmpBindings(const netsnmp_pdu& Pdu) {
+    std::vector<TSNMPMib> Bindings;
+    for (const netsnmp_variable_list* Var = Pdu.variables; Var != nullptr; Var = Var->next_variable)
+        Bindings.push_back({RenderOid(Var->name, Var->name_length), RenderValue(*Var), Var->type});
+    return Bindings;
+}
+
+// net-snmp's decode of a version 1 trap, or nothing when it refuses it.
+std::optional<TTrapPDU> NetSnmpDecode(const std::string& Datagram) {
     std::optional<TTrapPDU> Result;
-    if (snmp_pdu_parse(Pdu, Rest, &Length) == 0 && Pdu->command == SNMP_MSG_TRAP) {
+    NetSnmpParse(Datagram, [&](const netsnmp_pdu& Pdu, long Version, const std::string& Community) {
+        if (Pdu.command != SNMP_MSG_TRAP) return;
         TTrapPDU& Out = Result.emplace();
         Out.Version = static_cast<int32_t>(Version);
-        Out.Community.assign(reinterpret_cast<const char*>(Community.data()), CommunityLength);
-        Out.Enterprise = RenderOid(Pdu->enterprise, Pdu->enterprise_length);
-        Out.AgentAddress = RenderIp(Pdu->agent_addr, 4);
-        Out.GenericTrap = static_cast<int32_t>(Pdu->trap_type);
-        Out.SpecificTrap = static_cast<int32_t>(Pdu->specific_type);
-        Out.TimeStamp = static_cast<int32_t>(static_cast<uint32_t>(Pdu->time));
-        for (const netsnmp_variable_list* Var = Pdu->variables; Var != nullptr; Var = Var->next_variable)
-            Out.Bindings.push_back({RenderOid(Var->name, Var->name_length), RenderValue(*Var), Var->type});
-    }
-    snmp_free_pdu(Pdu);
+        Out.Community = Community;
+        Out.Enterprise = RenderOid(Pdu.enterprise, Pdu.enterprise_length);
+        Out.AgentAddress = RenderIp(Pdu.agent_addr, 4);
+        Out.GenericTrap = static_cast<int32_t>(Pdu.trap_type);
+        Out.SpecificTrap = static_cast<int32_t>(Pdu.specific_type);
+        Out.TimeStamp = static_cast<int32_t>(static_cast<uint32_t>(Pdu.time));
+        Out.Bindings = NetSnmpBindings(Pdu);
+    });
     return Result;
+}
+
+// Our decoder's bindings, written out as net-snmp's are above.
+std::vector<TSNMPMib> OurBindings(const TSnmpMessage& Message) {
+    const auto Render = [](const std::vector<uint32_t>& Arcs) {
+        const std::vector<oid> Wide(Arcs.begin(), Arcs.end());
+        return RenderOid(Wide.data(), Wide.size());
+    };
+    std::vector<TSNMPMib> Bindings;
+    for (const TBinding& Binding : Message.Bindings) {
+        std::string Value;
+        switch (Binding.Tag) {
+            case ber::Integer: Value = Decimal(static_cast<uint64_t>(Binding.Signed)); break;
+            case ber::Counter32:
+            case ber::Gauge32:
+            case ber::TimeTicks: Value = Decimal(Binding.Unsigned); break;
+            case ber::Counter64: Value = std::to_string(Binding.Unsigned); break;
+            case ber::OctetString:
+            case ber::Opaque: Value = Binding.Contents; break;
+            case ber::ObjectId: Value = Render(Binding.Arcs); break;
+            case ber::IpAddress: Value = RenderIp(reinterpret_cast<const u_char*>(Binding.Contents.data()), Binding.Contents.size()); break;
+            default: break;
+        }
+        Bindings.push_back({Render(Binding.Name), Value, Binding.Tag});
+    }
+    return Bindings;
 }
 
 TTrapPDU OurDecode(const std::string& Datagram) {
@@ -245,10 +289,12 @@ TEST_F(NetSnmpDifferential, SeededRandomTraps) {
     }
 }
 
-// Real traps from snmptrap and scapy, as checked in for the fuzzers.
+// Real traps from snmptrap and scapy, as checked in for the fuzzers (the
+// newer messages beside them are another test's).
 TEST_F(NetSnmpDifferential, TrapsFromRealPeers) {
     size_t Count = 0;
     for (const auto& Entry : std::filesystem::directory_iterator(KERROWAN_CORPUS_DIR)) {
+        if (!Entry.is_regular_file()) continue;
         SCOPED_TRACE(Entry.path().filename().string());
         std::ifstream In(Entry.path(), std::ios::binary);
         const std::string Datagram((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
@@ -256,6 +302,76 @@ TEST_F(NetSnmpDifferential, TrapsFromRealPeers) {
         ++Count;
     }
     EXPECT_GE(Count, 10u);
+}
+
+// The same bindings in an SNMPv2c trap, and the same verdict: net-snmp takes
+// every message our decoder calls well formed.
+void ExpectSameV2Decode(const std::string& Datagram, OpaqueNumbers Opaque) {
+    const TSnmpMessage Ours = DecodeMessage(Datagram);
+    ASSERT_EQ(Ours.Verdict, TSnmpMessage::TVerdict::WellFormed) << Ours.Problem;
+    bool Read = false;
+    NetSnmpParse(Datagram, [&](const netsnmp_pdu& Pdu, long Version, const std::string& Community) {
+        Read = true;
+        EXPECT_EQ(Version, Ours.Version);
+        EXPECT_EQ(Community, Ours.Community);
+        EXPECT_EQ(Pdu.command, Ours.PduTag);
+        EXPECT_EQ(Pdu.reqid, Ours.RequestId);
+        const std::vector<TSNMPMib> Theirs = NetSnmpBindings(Pdu), Mine = OurBindings(Ours);
+        ASSERT_EQ(Mine.size(), Theirs.size());
+        for (size_t Index = 0; Index < Mine.size(); ++Index) {
+            SCOPED_TRACE("binding " + std::to_string(Index));
+            EXPECT_EQ(Mine[Index].ObjectId, Theirs[Index].ObjectId);
+            if (Opaque == OpaqueNumbers::MayBeUnwrapped && Mine[Index].ValueTag == ASN_OPAQUE) continue;
+            EXPECT_EQ(Mine[Index].ValueTag, Theirs[Index].ValueTag);
+            EXPECT_EQ(Mine[Index].Value, Theirs[Index].Value);
+        }
+    });
+    EXPECT_TRUE(Read) << "net-snmp refused a message we call well formed";
+}
+
+// SNMPv2c traps and informs as snmptrap and snmpinform send them.
+TEST_F(NetSnmpDifferential, SnmpV2cMessagesFromRealPeers) {
+    size_t Count = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(std::string(KERROWAN_CORPUS_DIR) + "/messages")) {
+        std::ifstream In(Entry.path(), std::ios::binary);
+        const std::string Datagram((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        if (DecodeMessage(Datagram).Version != 1) continue;
+        SCOPED_TRACE(Entry.path().filename().string());
+        ExpectSameV2Decode(Datagram, OpaqueNumbers::MayBeUnwrapped);
+        ++Count;
+    }
+    EXPECT_GE(Count, 3u);
+}
+
+// Every value type of SNMPv2, the exception values and Counter64 among them,
+// at its edges.
+TEST_F(NetSnmpDifferential, EveryValueTypeOfSnmpV2AtItsEdges) {
+    const struct {
+        const char* Reason;
+        std::string Value;
+    } Values[] = {
+        {"INTEGER minimum", BerInteger(-2147483647 - 1)},
+        {"OCTET STRING with zero bytes", BerItem(0x04, std::string("a\0b", 3))},
+        {"OBJECT IDENTIFIER with a 32-bit arc", test::BerOid("1.3.6.1.4.1.4294967295")},
+        {"IpAddress", Ip(203, 0, 113, 9)},
+        {"Counter32 2^32-1", BerUnsigned(0x41, 4294967295u)},
+        {"Gauge32 0", BerUnsigned(0x42, 0)},
+        {"TimeTicks 2^31", BerUnsigned(0x43, 2147483648u)},
+        {"Opaque", BerItem(0x44, Hex("04 01 41"))},
+        {"Counter64 2^64-1", BerItem(0x46, Hex("00 FF FF FF FF FF FF FF FF"))},
+        {"Counter64 2^32", BerItem(0x46, Hex("01 00 00 00 00"))},
+        {"NULL", BerItem(0x05, "")},
+        {"noSuchObject", BerItem(0x80, "")},
+        {"noSuchInstance", BerItem(0x81, "")},
+        {"endOfMibView", BerItem(0x82, "")},
+    };
+    for (const auto& Case : Values) {
+        SCOPED_TRACE(Case.Reason);
+        const std::string Bindings = BerItem(0x30, test::BerOid("1.3.6.1.2.1.1.3.0") + BerUnsigned(0x43, 5)) +
+                                     BerItem(0x30, test::BerOid("1.3.6.1.4.1.8072.1") + Case.Value);
+        const std::string Pdu = BerItem(0xA7, BerInteger(77) + BerInteger(0) + BerInteger(0) + BerItem(0x30, Bindings));
+        ExpectSameV2Decode(BerItem(0x30, BerInteger(1) + BerItem(0x04, "public") + Pdu), OpaqueNumbers::Absent);
+    }
 }
 
 // Where net-snmp refuses what our rules accept, the rule decides our value.
