@@ -4,7 +4,7 @@
 // offscreen platform, so no display is needed.
 #include <benchmark/benchmark.h>
 
-#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,13 @@
 // The window pressed for real: each press listens on UDP port 162 while a
 // sender repeats its trap every 100 ms until the press returns.
-#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QClipboard>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 
@@ -46,6 +49,22 @@ std::function<void()> Datagram(std::string Payload) {
     return [Payload] { test::SendUdp(162, Payload); };
 }
 
+// Counts the paint events of what it watches, and those that came while
+// the window was listening.
+class PaintCounter : public QObject {
+public:
+    int Count = 0;
+    int PaintedWhileListening = 0;
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) {
+            ++Count;
+            if (static_cast<QWidget*>(Watched)->window()->windowTitle().contains(QStringLiteral("listening")))
+                ++PaintedWhileListening;
+        }
+        return false;
+    }
+};
+
 // Throws from its event handler, like a handler that reads a list index it
 // does not have.
 class FailingObject : public QObject {
@@ -74,23 +93,110 @@ private slots:
         QCOMPARE(Form.Button1->geometry(), QRect(224, 272, 75, 25));
         QCOMPARE(Form.Button1->text(), QStringLiteral("&Receive"));
         QVERIFY(Form.Memo1->toPlainText().isEmpty());
-        QVERIFY(!Form.Memo1->isReadOnly());
-        QCOMPARE(Form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(Form.Memo1->isReadOnly());
+        QCOMPARE(Form.ClearButton->geometry(), QRect(446, 272, 75, 25));
+        QCOMPARE(Form.Memo1->lineWrapMode(), QTextEdit::WidgetWidth);
         QCOMPARE(Form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(Form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(Form.palette().color(QPalette::Window), Form.palette().color(QPalette::Button));
         QCOMPARE(Form.font().pixelSize(), 11);
     }
 
-    void tabGoesFromTheTextAreaToTheButton() {
+    void wrappedRowsAreSetApartFromLines() {
+        TForm1 Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        const QString Blank(46, QChar(0x2800));
+        const std::vector<std::string> Lines = {
+            ("Value: core-switch-1" + Blank + " Source: 6.6.6.6" + QString(47, QChar(0x2800)) + " Community: admin")
+                .toStdString(),
+            "Value: " + std::string(30, 'w') + " ordinary words that go on and on past the right edge of the record "
+                                               "so that they wrap onto a second and a third row",
+            "Generic: 6"};
+        Form.AppendLines(Lines);
+        const QTextDocument* Document = Form.Memo1->document();
+        QCOMPARE(Document->blockCount(), 3);
+        int Wrapped = 0;
+        for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
+            const QTextLayout* Layout = Block.layout();
+            const qreal LineStart = Layout->lineAt(0).x() + Layout->position().x();
+            for (int Row = 1; Row < Layout->lineCount(); ++Row, ++Wrapped)
+                QVERIFY2(Layout->lineAt(Row).x() + Layout->position().x() > LineStart + 10,
+                         qPrintable(Block.text() + " row " + QString::number(Row)));
+        }
+        QVERIFY2(Wrapped >= 3, "the long lines did not wrap");
+    }
+
+    void spaceAndReturnOnAFreshWindowPressTheButton() {
         TForm1 Form;
         Form.show();
         QApplication::setActiveWindow(&Form);
         QVERIFY(QTest::qWaitForWindowActive(&Form));
-        QTRY_VERIFY(Form.Memo1->hasFocus());
-        QTest::keyClick(Form.Memo1, Qt::Key_Tab);
         QTRY_VERIFY(Form.Button1->hasFocus());
-        QVERIFY(!Form.Memo1->toPlainText().contains(QLatin1Char('\t')));
+        RepeatingSender Sender(Datagram(test::TrapDatagram({})));
+        QTest::keyClick(Form.Button1, Qt::Key_Space);
+        QTRY_COMPARE(Lines(Form).size(), 12);
+        QTRY_VERIFY2(Form.Button1->hasFocus(), "the focus left the button");
+        QTest::keyClick(Form.Button1, Qt::Key_Return);
+        QTRY_COMPARE(Lines(Form).size(), 24);
+    }
+
+    // Every key a user may press by mistake in the record leaves it as it was;
+    // selecting and copying still work.
+    void noKeyChangesTheRecord() {
+        TForm1 Form;
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        Form.AppendLines({"Nothing...", "Value: 106"});
+        const QString Before = Form.Memo1->toPlainText();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        Form.Memo1->setFocus();
+        QTest::keyClicks(Form.Memo1, QStringLiteral("hello typed"));
+        for (const auto Key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(Form.Memo1, Key);
+        QTest::keyClick(Form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(Form.Memo1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(Form.Memo1, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(Form.Memo1->toPlainText(), Before);
+        QTest::keyClick(Form.Memo1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Form.Memo1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), Before);
+        QTest::keyClick(Form.Memo1, Qt::Key_Space);
+        QTest::keyClick(Form.Memo1, Qt::Key_Backspace);
+        QCOMPARE(Form.Memo1->toPlainText(), Before);
+    }
+
+    void clearIsTheOneWayLinesGo() {
+        TForm1 Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Form.AppendLines({"Nothing...", "No datagram came"});
+        QTest::mouseClick(Form.ClearButton, Qt::LeftButton);
+        QVERIFY(Form.Memo1->toPlainText().isEmpty());
+        Form.AppendLines({"Nothing..."});
+        QCOMPARE(Lines(Form), QStringList{"Nothing..."});
+    }
+
+    void theRecordGrowsWithTheWindowAndTheButtonStaysInView() {
+        TForm1 Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        const QRect Designed = Form.Memo1->geometry();
+        Form.resize(1200, 800);
+        QTRY_COMPARE(Form.size(), QSize(1200, 800));
+        const QRect Memo = Form.Memo1->geometry(), Button = Form.Button1->geometry();
+        QCOMPARE(Memo.topLeft(), Designed.topLeft());
+        QVERIFY(Memo.width() > 1100 && Memo.height() > 600);
+        QVERIFY(std::abs(Button.center().x() - Memo.center().x()) <= 4);
+        QVERIFY(Button.top() > Memo.bottom() && Button.bottom() < Form.height());
+        QVERIFY(Form.ClearButton->geometry().right() == Memo.right());
+        Form.resize(10, 10);
+        QTRY_COMPARE(Form.size(), Form.minimumSize());
+        QVERIFY(Form.rect().contains(Form.Button1->geometry()));
+        QVERIFY(Form.rect().contains(Form.ClearButton->geometry()));
+        QVERIFY(!Form.Button1->geometry().intersects(Form.ClearButton->geometry()));
+        QVERIFY(Form.Memo1->height() > 40);
     }
 
     void pressShowsTheNineLinesOfATrap() {
@@ -149,11 +255,26 @@ private slots:
     void nothingSentShowsNothingAfterTheWait() {
         TForm1 Form;
         Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        // While the attempt waits, the window says it is listening and still
+        // paints what is asked of it.
+        PaintCounter Paints;
+        Form.Memo1->viewport()->installEventFilter(&Paints);
+        QString TitleDuring;
+        int PaintsAsked = -1;
+        QTimer::singleShot(1000, &Form, [&] {
+            TitleDuring = Form.windowTitle();
+            PaintsAsked = Paints.Count;
+            Form.Memo1->viewport()->update();
+        });
         QElapsedTimer Timer;
         Timer.start();
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
         QVERIFY(Timer.elapsed() >= 4900);
-        QCOMPARE(Lines(Form), QStringList{"Nothing..."});
+        QCOMPARE(TitleDuring, QStringLiteral("Kerrowan - listening on UDP port 162 for up to 5 s..."));
+        QVERIFY2(PaintsAsked >= 0 && Paints.PaintedWhileListening > 0, "nothing was painted during the wait");
+        QCOMPARE(Form.windowTitle(), QStringLiteral("Kerrowan"));
+        QCOMPARE(Lines(Form), QStringList({"Nothing...", "No datagram came to UDP port 162 within 5 s."}));
     }
 
     void portHeldByAnotherProgramNamesItAtOnce() {
@@ -256,8 +377,10 @@ private slots:
         Form.show();
         QApplication::setActiveWindow(&Form);
         QVERIFY(QTest::qWaitForWindowActive(&Form));
+        Form.Memo1->setFocus();
         QTest::keyClick(Form.Memo1, Qt::Key_Tab);
         QTRY_VERIFY(Form.Button1->hasFocus());
+        QVERIFY(Form.Memo1->toPlainText().isEmpty());
         {
             RepeatingSender Sender(Datagram(test::TrapDatagram({})));
             QTest::keyClick(Form.Button1, Qt::Key_Space);

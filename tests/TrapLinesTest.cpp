@@ -359,9 +359,9 @@ TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
         int32_t ReceiveError;
         std::string Packet;
         TBindFailure Failure;
-        std::string Line;  // the second line; empty: none
+        std::string Line;  // the second line
     } Cases[] = {
-        {"a plain timeout", 0, TUDPBlockSocket::ErrTimedOut, "", {}, ""},
+        {"a plain timeout", 0, TUDPBlockSocket::ErrTimedOut, "", {}, "No datagram came to UDP port 162 within 5 s."},
         {"an empty datagram", 0, TUDPBlockSocket::ErrEmptyDatagram, "", {}, "An empty datagram came from 127.0.0.1:40000."},
         {"a datagram the decoder rejects", 0, 0, Hex("02 01 00"), {},
          "A datagram of 3 bytes from 127.0.0.1:40000 is not an SNMP message: 02 01 00"},
@@ -416,9 +416,7 @@ TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
         Attempt.Details.SenderAddress = "127.0.0.1";
         Attempt.Details.SenderPort = 40000;
         Attempt.BindFailure = Case.Failure;
-        std::vector<std::string> Expected{"Nothing..."};
-        if (!Case.Line.empty()) Expected.push_back(Case.Line);
-        EXPECT_EQ(TrapLines(Attempt), Expected);
+        EXPECT_EQ(TrapLines(Attempt), (std::vector<std::string>{"Nothing...", Case.Line}));
     }
 }
 
@@ -467,6 +465,15 @@ TEST(ShowBytes, HonestTextStaysAndEverythingElseIsShownInHex) {
         {"private use", "\xEE\x80\x80", "[hex] EE 80 80"},
         {"unassigned U+0378", "\xCD\xB8", "[hex] CD B8"},
         {"Hangul filler, a letter that draws nothing", "\xE3\x85\xA4", "[hex] E3 85 A4"},
+        {"one blank Braille pattern, which counts as a space", "a\xE2\xA0\x80" "b", "a\xE2\xA0\x80" "b"},
+        {"blank Braille patterns beside a space: three spaces in a row", "a \xE2\xA0\x80\xE2\xA0\x80" "b",
+         "[hex] 61 20 E2 A0 80 E2 A0 80 62"},
+        {"a run of blank Braille patterns pushing words to the next row",
+         "core-switch-1" + Repeat("\xE2\xA0\x80", 46) + " Source: 6.6.6.6",
+         "[hex] 63 6F 72 65 2D 73 77 69 74 63 68 2D 31" + Repeat(" E2 A0 80", 46) +
+             " 20 53 6F 75 72 63 65 3A 20 36 2E 36 2E 36 2E 36"},
+        {"musical null notehead, a symbol that draws nothing", "a\xF0\x9D\x85\x99\xF0\x9D\x85\x99\xF0\x9D\x85\x99" "b",
+         "[hex] 61 F0 9D 85 99 F0 9D 85 99 F0 9D 85 99 62"},
         {"four combining marks in a row", "e" + Repeat(Acute, 4), "[hex] 65" + Repeat(" CC 81", 4)},
         {"a combining mark first, over the label's space", Acute + "a", "[hex] CC 81 61"},
         {"a space first: text, the space named", " public", "[starts with 20] public"},

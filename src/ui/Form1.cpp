@@ -1,10 +1,13 @@
 #include "ui/Form1.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QPointer>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <atomic>
+#include <thread>
 
 #include "ui/TrapLines.h"
 #include "ui/WindowPlace.h"
@@ -13,41 +16,69 @@ namespace kerrowan {
 namespace {
 
 const QSize OuterSize(DesignedWidth, DesignedHeight);
+const QRect DesignedMemo(8, 8, 513, 209);
+const QRect DesignedButton(224, 272, 75, 25);
+// How much smaller than designed the window may become: the button and a
+// few rows of the record stay in view.
+const QSize MostShrink(280, 150);
+// How far every row after a line's first is set in, so that only a line's
+// own first row starts at the left edge and no wrapped row passes for a line.
+constexpr int HangingIndent = 24;
+constexpr int AttemptGap = 6;
+const QString ListeningTitle = QStringLiteral("Kerrowan - listening on UDP port 162 for up to 5 s...");
 
-// Undoes the busy state however the attempt ends, drops the clicks that
-// queued up while the window was not answering (they reach a disabled
-// button), and gives the focus back to the control that had it, which
-// disabling the button took away.
+// Undoes the busy state however the attempt ends: drops the clicks and keys
+// that queued up while the window did not take input (they reach disabled
+// buttons), and leaves the focus on the button, ready for the next press.
 class BusyState {
 public:
-    explicit BusyState(QPushButton* Button, bool& Flag)
-        : Button(Button), Flag(Flag), Focused(QApplication::focusWidget()) {
+    BusyState(QWidget* Window, std::initializer_list<QPushButton*> Buttons, bool& Flag)
+        : Window(Window), Buttons(Buttons), Flag(Flag) {
         Flag = true;
-        Button->setEnabled(false);
+        for (QPushButton* Button : Buttons) Button->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // Show the disabled button and the busy cursor before the wait blocks.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        Window->setWindowTitle(ListeningTitle);
     }
     ~BusyState() {
         QApplication::restoreOverrideCursor();
         QCoreApplication::processEvents();
-        Button->setEnabled(true);
-        if (Focused) Focused->setFocus();
+        Window->setWindowTitle(QStringLiteral("Kerrowan"));
+        for (QPushButton* Button : Buttons) Button->setEnabled(true);
+        Buttons.front()->setFocus();
         Flag = false;
     }
     BusyState(const BusyState&) = delete;
     BusyState& operator=(const BusyState&) = delete;
 
 private:
-    QPushButton* Button;
+    QWidget* Window;
+    std::vector<QPushButton*> Buttons;
     bool& Flag;
-    QPointer<QWidget> Focused;
 };
+
+// The attempt, waited for on a thread of its own while this one keeps
+// painting the window (covered and uncovered, it is drawn again) and takes
+// no input.
+TTrapAttempt AttemptWhilePainting() {
+    TTrapAttempt Attempt;
+    std::atomic<bool> Done = false;
+    std::thread Waiter([&] {
+        Attempt = FetchAttempt();
+        Done = true;
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));  // wakes the loop below
+    });
+    while (!Done) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    Waiter.join();
+    return Attempt;
+}
 
 }  // namespace
 
 TForm1::TForm1(QWidget* Parent)
-    : QWidget(Parent), Memo1(new QPlainTextEdit(this)), Button1(new QPushButton(QStringLiteral("&Receive"), this)) {
+    : QWidget(Parent),
+      Memo1(new QTextEdit(this)),
+      Button1(new QPushButton(QStringLiteral("&Receive"), this)),
+      ClearButton(new QPushButton(QStringLiteral("C&lear"), this)) {
     setWindowTitle(QStringLiteral("Kerrowan"));
     move(DesignedPlace.Left, DesignedPlace.Top);
     resize(OuterSize);
@@ -61,28 +92,41 @@ TForm1::TForm1(QWidget* Parent)
     setFont(Font);
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 8, 513, 209);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setGeometry(DesignedMemo);
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab moves on to the button, as in any dialog, rather than typing a tab.
+    // A record: selectable and copied (Ctrl+A, Ctrl+C, the context menu), never
+    // typed into, so that no stray key changes or removes a received line.
+    Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setUndoRedoEnabled(false);
     Memo1->setTabChangesFocus(true);
 
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(224, 272, 75, 25);
-    setTabOrder(Memo1, Button1);
-    Memo1->setFocus();
+    Button1->setGeometry(DesignedButton);
+    // Return presses the button that has the focus, as Space does.
+    Button1->setAutoDefault(true);
+    ClearButton->setObjectName(QStringLiteral("ClearButton"));
+    ClearButton->setGeometry(DesignedMemo.right() + 1 - DesignedButton.width(), DesignedButton.top(),
+                             DesignedButton.width(), DesignedButton.height());
+    ClearButton->setAutoDefault(true);
+    setTabOrder(Button1, ClearButton);
+    setTabOrder(ClearButton, Memo1);
+    Button1->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ClearButton, &QPushButton::clicked, Memo1, &QTextEdit::clear);
 }
 
 void TForm1::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     // The size given is the outer one, frame included; the frame is known
     // only once the window is shown.
-    if (Sized) return;
-    Sized = true;
-    resize(OuterSize - (frameGeometry().size() - size()));
+    if (DesignedClient.isValid()) return;
+    DesignedClient = OuterSize - (frameGeometry().size() - size());
+    setMinimumSize(DesignedClient - MostShrink);
+    resize(DesignedClient);
     // The designed place may lie partly off a small or scaled screen.
     if (const QScreen* Screen = screen()) {
         const QRect Frame = frameGeometry();
@@ -93,14 +137,39 @@ void TForm1::showEvent(QShowEvent* Event) {
     }
 }
 
+void TForm1::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (!DesignedClient.isValid()) return;
+    // The record grows with the window; the buttons keep their distance from
+    // the bottom, Receive stays centred and Clear at the record's right edge.
+    const QSize Grown = size() - DesignedClient;
+    Memo1->setGeometry(QRect(DesignedMemo.topLeft(), DesignedMemo.size() + Grown));
+    Button1->move(DesignedButton.left() + Grown.width() / 2, DesignedButton.top() + Grown.height());
+    ClearButton->move(Memo1->geometry().right() + 1 - ClearButton->width(), Button1->y());
+}
+
 void TForm1::Button1Click() {
     if (Receiving) return;
-    const BusyState Busy(Button1, Receiving);
-    AppendLines(TrapLines(FetchAttempt()));
+    const BusyState Busy(this, {Button1, ClearButton}, Receiving);
+    AppendLines(TrapLines(AttemptWhilePainting()));
 }
 
 void TForm1::AppendLines(const std::vector<std::string>& Lines) {
-    for (const std::string& Line : Lines) Memo1->appendPlainText(QString::fromStdString(Line));
+    QTextBlockFormat Hanging;
+    Hanging.setLeftMargin(HangingIndent);
+    Hanging.setTextIndent(-HangingIndent);
+    // A gap above an attempt's first line sets each attempt apart from the one before.
+    QTextBlockFormat First = Hanging;
+    First.setTopMargin(AttemptGap);
+    QTextCursor Cursor(Memo1->document());
+    Cursor.movePosition(QTextCursor::End);
+    for (size_t Index = 0; Index < Lines.size(); ++Index) {
+        const QTextBlockFormat& Format = Index == 0 ? First : Hanging;
+        if (Memo1->document()->isEmpty()) Cursor.setBlockFormat(Format);
+        else Cursor.insertBlock(Format);
+        Cursor.insertText(QString::fromStdString(Lines[Index]));
+    }
+    Memo1->moveCursor(QTextCursor::End);
 }
 
 }  // namespace kerrowan

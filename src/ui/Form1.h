@@ -1,12 +1,13 @@
-// The program's one window: a text area that collects what each attempt
-// received, and the "&Receive" button that makes an attempt.
+// The program's one window: a read-only record of what each attempt
+// received, the "&Receive" button that makes an attempt, and "C&lear", the
+// one way lines leave the record.
 #pragma once
 
 #include <QWidget>
 #include <string>
 #include <vector>
 
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace kerrowan {
@@ -17,8 +18,9 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget* Parent = nullptr);
 
-    QPlainTextEdit* Memo1;
+    QTextEdit* Memo1;
     QPushButton* Button1;
+    QPushButton* ClearButton;
 
     // Appends the lines of one attempt below the earlier ones, as a press does.
     void AppendLines(const std::vector<std::string>& Lines);
@@ -30,10 +32,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     bool Receiving = false;
-    bool Sized = false;
+    QSize DesignedClient;  // known once the window is first shown
+
 };
 
 }  // namespace kerrowan

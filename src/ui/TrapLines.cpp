@@ -18,7 +18,8 @@
 namespace kerrowan {
 namespace {
 
-enum class TCharKind : uint8_t { Graphic, Mark };
+// Blank: a symbol that draws nothing, which counts as a space.
+enum class TCharKind : uint8_t { Graphic, Mark, Blank };
 
 struct TCharRange {
     uint32_t First;
@@ -164,13 +165,15 @@ std::string BindFailureLine(int32_t Code, const TBindFailure& Failure) {
     return Line;
 }
 
-// Why an attempt that ended in "Nothing..." did, when it was not a plain
-// timeout; empty when it was.
+// Why an attempt ended in "Nothing...", a plain timeout included, so that
+// each attempt's record is more than one line that looks like the last.
 std::string NothingReason(const TTrapAttempt& Attempt) {
     const TFetchDetails& Details = Attempt.Details;
     if (Details.BindError != 0) return BindFailureLine(Details.BindError, Attempt.BindFailure);
     switch (Details.ReceiveError) {
-        case TUDPBlockSocket::ErrTimedOut: return {};
+        case TUDPBlockSocket::ErrTimedOut:
+            return "No datagram came to UDP port " + std::string(TTrapPDU::DefaultPort) + " within " +
+                   std::to_string(TTrapSNMP::DefaultTimeoutMs / 1000) + " s.";
         case TUDPBlockSocket::ErrEmptyDatagram: return "An empty datagram came from " + Sender(Details) + ".";
         case 0: {
             const std::string_view Packet = Details.Packet;
@@ -399,9 +402,9 @@ bool ShowsAsText(const std::string& Bytes) {
         // pile up over the lines around.
         Marks = Kind == TCharKind::Mark ? Marks + 1 : 0;
         if (Marks > MaxMarksInARow || (At == 0 && Marks > 0)) return false;
-        // Runs of spaces could push a part of the value to the start of a
-        // wrapped line, where it would pass for a line of its own.
-        Spaces = CodePoint == ' ' ? Spaces + 1 : 0;
+        // Runs of spaces, or of symbols that draw nothing, could push a part
+        // of the value to the start of a wrapped row.
+        Spaces = CodePoint == ' ' || Kind == TCharKind::Blank ? Spaces + 1 : 0;
         if (Spaces > MaxSpacesInARow) return false;
         At += Length;
     }
@@ -444,9 +447,7 @@ TTrapAttempt FetchAttempt() {
 
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
     if (Attempt.Result == 0) {
-        std::vector<std::string> Lines{"Nothing..."};
-        if (std::string Reason = NothingReason(Attempt); !Reason.empty()) Lines.push_back(std::move(Reason));
-        return Lines;
+        return {"Nothing...", NothingReason(Attempt)};
     }
     const TSnmpMessage Message = DecodeMessage(Attempt.Details.Packet);
     if (TV1Reading Reading; ReadAsV1(Message, Reading)) return NotificationLines(Attempt, Message, Reading);
