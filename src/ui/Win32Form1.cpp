@@ -1,6 +1,11 @@
 #include "ui/Win32Form1.h"
 
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <atomic>
 #include <exception>
+#include <thread>
 
 #include "ui/TrapLines.h"
 #include "ui/WindowPlace.h"
@@ -9,7 +14,24 @@ namespace kerrowan {
 namespace {
 
 constexpr wchar_t ClassName[] = L"KerrowanForm1";
+constexpr wchar_t Title[] = L"Kerrowan";
+constexpr wchar_t ListeningTitle[] = L"Kerrowan - listening on UDP port 162 for up to 5 s...";
+constexpr int Memo1Id = 1;
 constexpr int Button1Id = 2;
+constexpr int ClearId = 3;
+constexpr int CopyCommand = 10;
+constexpr int SelectAllCommand = 11;
+// The designed places at 96 pixels per inch, as left, top, width, height.
+constexpr RECT DesignedMemo{8, 8, 513, 209};
+constexpr RECT DesignedButton{224, 272, 75, 25};
+// How much smaller than designed the window may become: the buttons and a
+// few rows of the record stay in view.
+constexpr SIZE MostShrink{280, 150};
+// How far every row after a line's first is set in (twips: a quarter inch,
+// 24 pixels at 96 per inch), so that no wrapped row passes for a line.
+constexpr LONG HangingIndentTwips = 360;
+// The space above an attempt's first line, which sets it apart (twips).
+constexpr LONG AttemptGapTwips = 90;
 
 std::wstring Widen(const std::string& Utf8) {
     if (Utf8.empty()) return {};
@@ -29,18 +51,23 @@ HWND CreateControl(HWND Parent, DWORD ExStyle, const wchar_t* Kind, const wchar_
     return Control;
 }
 
+bool IsInput(UINT Message) {
+    return (Message >= WM_KEYFIRST && Message <= WM_KEYLAST) || (Message >= WM_MOUSEFIRST && Message <= WM_MOUSELAST) ||
+           (Message >= WM_NCMOUSEMOVE && Message <= WM_NCXBUTTONDBLCLK);
+}
+
 // The busy state of one attempt, undone however the attempt ends: the
-// button disabled and the wait cursor while the window cannot answer, then
-// the clicks and keys that queued up meanwhile dropped, and the focus given
-// back to the control that had it.
+// buttons disabled, the wait cursor and a title that says the window
+// listens; then the clicks and keys that came meanwhile dropped, and the
+// focus on the Receive button, ready for the next press.
 class BusyState {
 public:
-    BusyState(HWND Window, HWND Button, bool& Flag)
-        : Window(Window), Button(Button), Flag(Flag), Focused(GetFocus()),
-          Cursor(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {
+    BusyState(HWND Window, HWND Button, HWND Other, bool& Flag)
+        : Window(Window), Button(Button), Other(Other), Flag(Flag), Cursor(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {
         Flag = true;
         EnableWindow(Button, FALSE);
-        // Paint the disabled button before the wait blocks the loop.
+        EnableWindow(Other, FALSE);
+        SetWindowTextW(Window, ListeningTitle);
         UpdateWindow(Window);
     }
     ~BusyState() {
@@ -49,9 +76,11 @@ public:
         }
         while (PeekMessageW(&Dropped, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
         }
+        SetWindowTextW(Window, Title);
+        EnableWindow(Other, TRUE);
         EnableWindow(Button, TRUE);
         SetCursor(Cursor);
-        if (Focused != nullptr && IsChild(Window, Focused)) SetFocus(Focused);
+        SetFocus(Button);
         Flag = false;
     }
     BusyState(const BusyState&) = delete;
@@ -60,33 +89,69 @@ public:
 private:
     HWND Window;
     HWND Button;
+    HWND Other;
     bool& Flag;
-    HWND Focused;
     HCURSOR Cursor;
 };
+
+// The attempt, waited for on a thread of its own while this one keeps the
+// window painted (covered and uncovered, it is drawn again); input that
+// comes meanwhile is dropped.
+TTrapAttempt AttemptWhilePainting(HWND Window) {
+    TTrapAttempt Attempt;
+    std::atomic<bool> Done = false;
+    std::thread Waiter([&] {
+        Attempt = FetchAttempt();
+        Done = true;
+        PostMessageW(Window, WM_NULL, 0, 0);  // wakes the loop below
+    });
+    bool Quit = false;
+    int QuitCode = 0;
+    while (!Done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        MSG Message;
+        while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
+            if (Message.message == WM_QUIT) Quit = true, QuitCode = static_cast<int>(Message.wParam);
+            else if (!IsInput(Message.message)) DispatchMessageW(&Message);
+        }
+    }
+    Waiter.join();
+    if (Quit) PostQuitMessage(QuitCode);
+    return Attempt;
+}
 
 }  // namespace
 
 TForm1::TForm1(HINSTANCE Instance) {
+    // Buttons of today's look (the manifest asks for common controls 6), and
+    // the rich edit control the record is.
+    InitCommonControls();
+    LoadLibraryW(L"Msftedit.dll");
+    // The program is DPI-aware (its manifest says so): it sizes itself.
+    if (HDC Screen = GetDC(nullptr)) {
+        Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+        ReleaseDC(nullptr, Screen);
+    }
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof Class;
     Class.lpfnWndProc = &TForm1::WindowProc;
     Class.hInstance = Instance;
     Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    Class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    Class.hIcon = LoadIconW(Instance, MAKEINTRESOURCEW(1));
     Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     Class.lpszClassName = ClassName;
     RegisterClassExW(&Class);
     // The size is the outer one, frame included, as CreateWindowEx takes it.
-    CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, L"Kerrowan", WS_OVERLAPPEDWINDOW, DesignedPlace.Left,
-                    DesignedPlace.Top, DesignedWidth, DesignedHeight, nullptr, nullptr, Instance, this);
+    const int Width = Scaled(DesignedWidth), Height = Scaled(DesignedHeight);
+    CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Title, WS_OVERLAPPEDWINDOW, DesignedPlace.Left, DesignedPlace.Top,
+                    Width, Height, nullptr, nullptr, Instance, this);
     // The designed place may lie partly off a small screen.
     MONITORINFO Monitor{};
     Monitor.cbSize = sizeof Monitor;
     if (Handle != nullptr && GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &Monitor)) {
         const RECT& Area = Monitor.rcWork;
-        const TPlace Place = PlaceOnScreen(DesignedPlace, DesignedWidth, DesignedHeight, Area.left, Area.top,
-                                           Area.right - Area.left, Area.bottom - Area.top);
+        const TPlace Place = PlaceOnScreen(DesignedPlace, Width, Height, Area.left, Area.top, Area.right - Area.left,
+                                           Area.bottom - Area.top);
         SetWindowPos(Handle, nullptr, Place.Left, Place.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -104,6 +169,17 @@ void TForm1::Show(int ShowCommand) {
 int TForm1::Run() {
     MSG Message{};
     while (GetMessageW(&Message, nullptr, 0, 0) > 0) {
+        if (Message.message == WM_KEYDOWN && Message.hwnd == Memo1) {
+            // Ctrl+A selects the whole record, which not every rich edit
+            // control does of itself.
+            if (Message.wParam == 'A' && GetKeyState(VK_CONTROL) < 0) {
+                CHARRANGE All{0, -1};
+                SendMessageW(Memo1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&All));
+                continue;
+            }
+            // Return in the record, where a reader is, presses nothing.
+            if (Message.wParam == VK_RETURN) continue;
+        }
         // Tab, Alt+R and the other dialog keys, as in any dialog.
         if (IsDialogMessageW(Handle, &Message)) continue;
         TranslateMessage(&Message);
@@ -112,35 +188,109 @@ int TForm1::Run() {
     return static_cast<int>(Message.wParam);
 }
 
+int TForm1::Scaled(int Designed) const { return MulDiv(Designed, Dpi, 96); }
+
 void TForm1::CreateControls() {
-    // "MS Sans Serif" 8 pt at 96 pixels per inch.
-    Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    // "MS Sans Serif" 8 pt.
+    Font = CreateFontW(-Scaled(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
     SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
-    // Without ES_AUTOHSCROLL long lines wrap; no WS_VSCROLL or WS_HSCROLL.
-    Memo1 = CreateControl(Handle, WS_EX_CLIENTEDGE, L"EDIT", L"", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                          RECT{8, 8, 513, 209}, 1, Font);
-    // An edit control takes 32,767 characters unless told otherwise, and
-    // would drop the lines of later attempts.
-    SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
-    Button1 = CreateControl(Handle, 0, L"BUTTON", L"&Receive", BS_PUSHBUTTON, RECT{224, 272, 75, 25}, Button1Id,
+    const auto Place = [this](const RECT& Designed) {
+        return RECT{Scaled(Designed.left), Scaled(Designed.top), Scaled(Designed.right), Scaled(Designed.bottom)};
+    };
+    // A record: read-only but selectable and copied (Ctrl+A, Ctrl+C, the
+    // context menu). Without ES_AUTOHSCROLL long lines wrap; no scroll bars.
+    Memo1 = CreateControl(Handle, WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
+                          ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL, Place(DesignedMemo), Memo1Id,
+                          Font);
+    // A rich edit control takes 32,767 characters unless told otherwise.
+    SendMessageW(Memo1, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendMessageW(Memo1, EM_SETUNDOLIMIT, 0, 0);
+    // Read-only text on the colour of text that can be read, not greyed.
+    SendMessageW(Memo1, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
+    Button1 = CreateControl(Handle, 0, L"BUTTON", L"&Receive", BS_DEFPUSHBUTTON, Place(DesignedButton), Button1Id,
                             Font);
-    LastFocus = Memo1;
+    const RECT Clear{DesignedMemo.left + DesignedMemo.right - DesignedButton.right, DesignedButton.top,
+                     DesignedButton.right, DesignedButton.bottom};
+    ClearButton = CreateControl(Handle, 0, L"BUTTON", L"C&lear", BS_PUSHBUTTON, Place(Clear), ClearId, Font);
+    // Tab goes Receive, Clear, the record.
+    SetWindowPos(ClearButton, Button1, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(Memo1, ClearButton, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT Client{};
+    GetClientRect(Handle, &Client);
+    DesignedClient = {Client.right, Client.bottom};
+    LastFocus = Button1;
+}
+
+void TForm1::PlaceControls(int ClientWidth, int ClientHeight) {
+    if (Memo1 == nullptr || DesignedClient.cx == 0) return;
+    // The record grows with the window; the buttons keep their distance from
+    // the bottom, Receive stays centred and Clear at the record's right edge.
+    const int GrownX = ClientWidth - DesignedClient.cx, GrownY = ClientHeight - DesignedClient.cy;
+    const int MemoWidth = Scaled(DesignedMemo.right) + GrownX;
+    const int ButtonTop = Scaled(DesignedButton.top) + GrownY;
+    const int ButtonWidth = Scaled(DesignedButton.right), ButtonHeight = Scaled(DesignedButton.bottom);
+    MoveWindow(Memo1, Scaled(DesignedMemo.left), Scaled(DesignedMemo.top), MemoWidth,
+               Scaled(DesignedMemo.bottom) + GrownY, TRUE);
+    MoveWindow(Button1, Scaled(DesignedButton.left) + GrownX / 2, ButtonTop, ButtonWidth, ButtonHeight, TRUE);
+    MoveWindow(ClearButton, Scaled(DesignedMemo.left) + MemoWidth - ButtonWidth, ButtonTop, ButtonWidth, ButtonHeight,
+               TRUE);
 }
 
 void TForm1::Button1Click() {
     if (Receiving) return;
-    const BusyState Busy(Handle, Button1, Receiving);
-    AppendLines(TrapLines(FetchAttempt()));
+    const BusyState Busy(Handle, Button1, ClearButton, Receiving);
+    AppendLines(TrapLines(AttemptWhilePainting(Handle)));
 }
 
 void TForm1::AppendLines(const std::vector<std::string>& Lines) {
     std::string Text;
-    for (const std::string& Line : Lines) Text += (Text.empty() ? "" : "\r\n") + Line;
-    const int End = GetWindowTextLengthW(Memo1);
-    if (End > 0) Text.insert(0, "\r\n");
-    SendMessageW(Memo1, EM_SETSEL, static_cast<WPARAM>(End), static_cast<LPARAM>(End));
+    for (const std::string& Line : Lines) Text += (Text.empty() ? "" : "\r") + Line;
+    GETTEXTLENGTHEX Count{GTL_NUMCHARS, 1200};
+    const LONG Start = static_cast<LONG>(SendMessageW(Memo1, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&Count), 0));
+    if (Start > 0) Text.insert(0, "\r");
+    CHARRANGE Range{Start, Start};
+    SendMessageW(Memo1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&Range));
     SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Widen(Text).c_str()));
+    // Every row after a line's first is set in; the attempt's first line has a gap above it.
+    PARAFORMAT2 Hanging{};
+    Hanging.cbSize = sizeof Hanging;
+    Hanging.dwMask = PFM_STARTINDENT | PFM_OFFSET | PFM_SPACEBEFORE;
+    Hanging.dxOffset = HangingIndentTwips;
+    const LONG First = Start > 0 ? Start + 1 : 0;  // the attempt's first line
+    Range = {First, -1};
+    SendMessageW(Memo1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&Range));
+    SendMessageW(Memo1, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&Hanging));
+    if (Start > 0) {
+        Hanging.dwMask = PFM_SPACEBEFORE;
+        Hanging.dySpaceBefore = AttemptGapTwips;
+        Range = {First, First};
+        SendMessageW(Memo1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&Range));
+        SendMessageW(Memo1, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&Hanging));
+    }
+    Range = {-1, -1};
+    SendMessageW(Memo1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&Range));
+    SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
+}
+
+void TForm1::ShowRecordMenu(LPARAM Where) {
+    HMENU Menu = CreatePopupMenu();
+    CHARRANGE Selected{};
+    SendMessageW(Memo1, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&Selected));
+    AppendMenuW(Menu, Selected.cpMin == Selected.cpMax ? MF_GRAYED : MF_ENABLED, CopyCommand, L"&Copy\tCtrl+C");
+    AppendMenuW(Menu, MF_ENABLED, SelectAllCommand, L"Select &All\tCtrl+A");
+    POINT At{static_cast<short>(LOWORD(Where)), static_cast<short>(HIWORD(Where))};
+    if (Where == static_cast<LPARAM>(-1)) {  // from the keyboard: at the record's corner
+        At = {0, 0};
+        ClientToScreen(Memo1, &At);
+    }
+    const int Chosen = TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, At.x, At.y, 0, Handle, nullptr);
+    DestroyMenu(Menu);
+    if (Chosen == CopyCommand) SendMessageW(Memo1, WM_COPY, 0, 0);
+    if (Chosen == SelectAllCommand) {
+        CHARRANGE All{0, -1};
+        SendMessageW(Memo1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&All));
+    }
 }
 
 LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
@@ -149,8 +299,25 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             CreateControls();
             return 0;
         case WM_COMMAND:
-            if (LOWORD(WParam) == Button1Id && HIWORD(WParam) == BN_CLICKED) Button1Click();
+            if (HIWORD(WParam) != BN_CLICKED) return 0;
+            if (LOWORD(WParam) == Button1Id) Button1Click();
+            if (LOWORD(WParam) == ClearId) SetWindowTextW(Memo1, L"");
             return 0;
+        case DM_GETDEFID:
+            // Return presses the button that has the focus, and Receive otherwise.
+            return MAKELRESULT(GetFocus() == ClearButton ? ClearId : Button1Id, DC_HASDEFID);
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(WParam) != Memo1) return DefWindowProcW(Handle, Message, WParam, LParam);
+            ShowRecordMenu(LParam);
+            return 0;
+        case WM_SIZE:
+            PlaceControls(LOWORD(LParam), HIWORD(LParam));
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* Limits = reinterpret_cast<MINMAXINFO*>(LParam);
+            Limits->ptMinTrackSize = {Scaled(DesignedWidth - MostShrink.cx), Scaled(DesignedHeight - MostShrink.cy)};
+            return 0;
+        }
         case WM_ACTIVATE:
             // Focus comes back to the control that had it when the window
             // was left.

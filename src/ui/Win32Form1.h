@@ -1,6 +1,7 @@
-// The program's one window on the Windows API itself: a text area that
-// collects what each attempt received, and the "&Receive" button that makes
-// an attempt. The same lines as the Qt window, from TrapLines.
+// The program's one window on the Windows API itself: a read-only record of
+// what each attempt received, the "&Receive" button that makes an attempt,
+// and "C&lear", the one way lines leave the record. The same lines as the Qt
+// window, from TrapLines.
 #pragma once
 
 #include <winsock2.h>
@@ -25,6 +26,7 @@ public:
     HWND Handle = nullptr;
     HWND Memo1 = nullptr;
     HWND Button1 = nullptr;
+    HWND ClearButton = nullptr;
 
     // One attempt: waits up to 5 s on the window's thread for a trap and
     // appends its lines, or "Nothing...".
@@ -34,11 +36,17 @@ private:
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
     LRESULT OnMessage(UINT Message, WPARAM WParam, LPARAM LParam);
     void CreateControls();
+    void PlaceControls(int ClientWidth, int ClientHeight);
     void AppendLines(const std::vector<std::string>& Lines);
+    void ShowRecordMenu(LPARAM Where);
+    // A length at 96 pixels per inch, in the screen's pixels.
+    int Scaled(int Designed) const;
 
     HFONT Font = nullptr;
     HWND LastFocus = nullptr;
     bool Receiving = false;
+    int Dpi = 96;
+    SIZE DesignedClient{};
 };
 
 // Shows the message of an exception that reached the message loop; the

@@ -1,8 +1,11 @@
 // Works Kerrowan's Windows window from outside, as a person would, for the
-// window test: finds it by its caption, presses its button with the mouse or
-// with Alt+R through the system's input queue, and reads its text area back
-// with WM_GETTEXT. Nothing in the shipped program helps it.
-// Usage: WindowReader wait | click | alt-r | lines | focus
+// window test: finds it by its window class, presses its buttons with the
+// mouse or keys through the system's input queue, types into its record, and
+// reads the record back: its text with WM_GETTEXT, its rows with
+// EM_LINEINDEX and EM_POSFROMCHAR (through memory of the window's process),
+// its selection with EM_GETSEL. Nothing in the shipped program helps it.
+// Usage: WindowReader wait | click | clear | alt-r | space | return | lines |
+//        rows | focus | title | size | type | select-all
 #include <winsock2.h>
 #include <windows.h>
 
@@ -12,15 +15,14 @@
 
 namespace {
 
+// By its class, since its caption says when it listens.
 HWND FindForm() {
     for (int Try = 0; Try < 200; ++Try) {
-        if (HWND Form = FindWindowW(nullptr, L"Kerrowan"); Form != nullptr && IsWindowVisible(Form)) return Form;
+        if (HWND Form = FindWindowW(L"KerrowanForm1", nullptr); Form != nullptr && IsWindowVisible(Form)) return Form;
         Sleep(50);
     }
     return nullptr;
 }
-
-HWND Child(HWND Form, const wchar_t* Kind) { return FindWindowExW(Form, nullptr, Kind, nullptr); }
 
 void Send(std::vector<INPUT> Inputs) { SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT)); }
 
@@ -46,25 +48,70 @@ void Click(HWND Button) {
     Send({Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)});
 }
 
-// The text area's lines as UTF-8, one a line; fails when the window does
-// not answer within the time, which a busy window may not.
-bool PrintLines(HWND Memo) {
+// Pressed with the keys Held held down, then a moment for the window to take it.
+void Keys(std::vector<WORD> Held, WORD Pressed) {
+    std::vector<INPUT> Inputs;
+    for (const WORD Down : Held) Inputs.push_back(Key(Down, false));
+    Inputs.push_back(Key(Pressed, false));
+    Inputs.push_back(Key(Pressed, true));
+    for (auto Up = Held.rbegin(); Up != Held.rend(); ++Up) Inputs.push_back(Key(*Up, true));
+    Send(Inputs);
+    Sleep(100);
+}
+
+// The record's text, its paragraphs ended by CR alone as the control counts
+// them; false when the window does not answer within the time, which a busy
+// window may not.
+bool RecordText(HWND Memo, std::wstring& Text) {
     DWORD_PTR Length = 0;
     if (!SendMessageTimeoutW(Memo, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &Length)) return false;
-    std::wstring Text(Length + 1, L'\0');
+    std::wstring All(Length + 1, L'\0');
     DWORD_PTR Copied = 0;
-    if (!SendMessageTimeoutW(Memo, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()), SMTO_ABORTIFHUNG,
+    if (!SendMessageTimeoutW(Memo, WM_GETTEXT, All.size(), reinterpret_cast<LPARAM>(All.data()), SMTO_ABORTIFHUNG,
                              2000, &Copied))
         return false;
-    Text.resize(Copied);
-    std::string Utf8(static_cast<size_t>(Copied) * 4, '\0');
+    All.resize(Copied);
+    Text.clear();
+    for (const wchar_t C : All)
+        if (C != L'\n') Text += C;
+    return true;
+}
+
+// The record's lines as UTF-8, one a line.
+bool PrintLines(HWND Memo) {
+    std::wstring Text;
+    if (!RecordText(Memo, Text)) return false;
+    std::string Utf8(Text.size() * 4, '\0');
     Utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()),
                                                         Utf8.data(), static_cast<int>(Utf8.size()), nullptr, nullptr)));
     std::string Lines;
-    for (const char C : Utf8)
-        if (C != '\r') Lines += C;
+    for (const char C : Utf8) Lines += C == '\r' ? '\n' : C;
     if (!Lines.empty()) Lines += '\n';
     std::fwrite(Lines.data(), 1, Lines.size(), stdout);
+    return true;
+}
+
+// Every row the record shows, as "line X" for a line's first row and
+// "wrapped X" for a row it wrapped onto, X being where the row starts.
+bool PrintRows(HWND Form, HWND Memo) {
+    std::wstring Text;
+    if (!RecordText(Memo, Text)) return false;
+    DWORD Process = 0;
+    GetWindowThreadProcessId(Form, &Process);
+    HANDLE Target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, Process);
+    if (Target == nullptr) return false;
+    void* Remote = VirtualAllocEx(Target, nullptr, sizeof(POINTL), MEM_COMMIT, PAGE_READWRITE);
+    const LRESULT Rows = SendMessageW(Memo, EM_GETLINECOUNT, 0, 0);
+    for (LRESULT Row = 0; Row < Rows; ++Row) {
+        const LRESULT Start = SendMessageW(Memo, EM_LINEINDEX, static_cast<WPARAM>(Row), 0);
+        SendMessageW(Memo, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(Remote), Start);
+        POINTL Where{};
+        ReadProcessMemory(Target, Remote, &Where, sizeof Where, nullptr);
+        const bool First = Start == 0 || (Start <= static_cast<LRESULT>(Text.size()) && Text[Start - 1] == L'\r');
+        std::printf("%s %ld\n", First ? "line" : "wrapped", Where.x);
+    }
+    VirtualFreeEx(Target, Remote, 0, MEM_RELEASE);
+    CloseHandle(Target);
     return true;
 }
 
@@ -77,30 +124,77 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no window called Kerrowan\n");
         return 2;
     }
-    HWND Memo = Child(Form, L"Edit");
-    HWND Button = Child(Form, L"Button");
-    if (Memo == nullptr || Button == nullptr) {
-        std::fprintf(stderr, "the window has no text area or no button\n");
+    // The controls by their identifiers: the record, Receive, Clear.
+    HWND Memo = GetDlgItem(Form, 1);
+    HWND Button = GetDlgItem(Form, 2);
+    HWND Clear = GetDlgItem(Form, 3);
+    if (Memo == nullptr || Button == nullptr || Clear == nullptr) {
+        std::fprintf(stderr, "the window lacks its record or a button\n");
         return 2;
     }
     if (Command == "wait") return 0;
     if (Command == "lines") return PrintLines(Memo) ? 0 : 1;
+    if (Command == "rows") return PrintRows(Form, Memo) ? 0 : 1;
+    if (Command == "title") {
+        // The caption, and whether the window answers at once.
+        wchar_t Caption[256] = L"";
+        GetWindowTextW(Form, Caption, 256);
+        DWORD_PTR Ignored = 0;
+        const bool Answers = SendMessageTimeoutW(Form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &Ignored) != 0;
+        std::printf("%ls (%s)\n", Caption, Answers ? "answering" : "not answering");
+        return 0;
+    }
+    if (Command == "size") {
+        // The window's outer size and its record's and button's places in it.
+        RECT Outer{}, Record{}, Receive{};
+        GetWindowRect(Form, &Outer);
+        GetWindowRect(Memo, &Record);
+        GetWindowRect(Button, &Receive);
+        std::printf("window %ld x %ld, record %ld x %ld, button %ld x %ld\n", Outer.right - Outer.left,
+                    Outer.bottom - Outer.top, Record.right - Record.left, Record.bottom - Record.top,
+                    Receive.right - Receive.left, Receive.bottom - Receive.top);
+        return 0;
+    }
     if (Command == "focus") {
         // Which control the window's keyboard input goes to.
         GUITHREADINFO Info{};
         Info.cbSize = sizeof Info;
         GetGUIThreadInfo(GetWindowThreadProcessId(Form, nullptr), &Info);
-        std::puts(Info.hwndFocus == Memo ? "Memo1" : Info.hwndFocus == Button ? "Button1" : "other");
+        std::puts(Info.hwndFocus == Memo     ? "Memo1"
+                  : Info.hwndFocus == Button ? "Button1"
+                  : Info.hwndFocus == Clear  ? "Clear"
+                                             : "other");
         return 0;
     }
     SetForegroundWindow(Form);
     Sleep(200);
     if (Command == "click") {
         Click(Button);
+    } else if (Command == "clear") {
+        Click(Clear);
     } else if (Command == "alt-r") {
-        Send({Key(VK_MENU, false), Key('R', false), Key('R', true), Key(VK_MENU, true)});
+        Keys({VK_MENU}, 'R');
+    } else if (Command == "space") {
+        Keys({}, VK_SPACE);
+    } else if (Command == "return") {
+        Keys({}, VK_RETURN);
+    } else if (Command == "type") {
+        // Into the record: a word, then every key that could take lines away.
+        Click(Memo);
+        for (const WORD Letter : std::vector<WORD>{'H', 'I', VK_SPACE, VK_RETURN, VK_BACK, VK_DELETE}) Keys({}, Letter);
+        for (const WORD Letter : std::vector<WORD>{'Z', 'V', 'X'}) Keys({VK_CONTROL}, Letter);
+    } else if (Command == "select-all") {
+        // Ctrl+A in the record; says whether all of it is selected then.
+        Click(Memo);
+        Keys({VK_CONTROL}, 'A');
+        std::wstring Text;
+        if (!RecordText(Memo, Text)) return 1;
+        const LRESULT Packed = SendMessageW(Memo, EM_GETSEL, 0, 0);
+        const bool All = LOWORD(Packed) == 0 && HIWORD(Packed) >= Text.size();
+        std::printf("%s (%u to %u of %zu)\n", All ? "all" : "part", LOWORD(Packed), HIWORD(Packed), Text.size());
     } else {
-        std::fprintf(stderr, "usage: WindowReader wait | click | alt-r | lines | focus\n");
+        std::fprintf(stderr, "usage: WindowReader wait | click | clear | alt-r | space | return | lines | rows | "
+                             "focus | title | size | type | select-all\n");
         return 2;
     }
     return 0;
