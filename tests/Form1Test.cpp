@@ -2,6 +2,7 @@
 // sender repeats its trap every 100 ms until the press returns.
 #include <QTextEdit>
 #include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRegularExpression>
@@ -165,6 +166,27 @@ private slots:
         QTest::keyClick(Form.Memo1, Qt::Key_Space);
         QTest::keyClick(Form.Memo1, Qt::Key_Backspace);
         QCOMPARE(Form.Memo1->toPlainText(), Before);
+        // The context menu copies and selects, and offers nothing that edits.
+        const std::unique_ptr<QMenu> Menu(Form.Memo1->createStandardContextMenu());
+        QStringList Offered;
+        for (const QAction* Action : Menu->actions())
+            if (!Action->isSeparator()) Offered << Action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(Offered.contains(QStringLiteral("Copy")) && Offered.contains(QStringLiteral("Select All")),
+                 qPrintable(Offered.join(", ")));
+        for (const QString& Editing : {"Cut", "Paste", "Delete", "Undo", "Redo"})
+            QVERIFY2(!Offered.contains(Editing), qPrintable(Offered.join(", ")));
+    }
+
+    void eachAttemptStartsWithAGapAboveIt() {
+        TForm1 Form;
+        Form.AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
+        Form.AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
+        const QTextDocument* Document = Form.Memo1->document();
+        QCOMPARE(Document->blockCount(), 4);
+        QList<qreal> Gaps;
+        for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next())
+            Gaps << Block.blockFormat().topMargin();
+        QVERIFY2(Gaps[2] > 0 && Gaps[1] == 0 && Gaps[3] == 0, "only an attempt's first line has a gap above it");
     }
 
     void clearIsTheOneWayLinesGo() {

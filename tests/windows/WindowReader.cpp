@@ -5,11 +5,12 @@
 // EM_LINEINDEX and EM_POSFROMCHAR (through memory of the window's process),
 // its selection with EM_GETSEL. Nothing in the shipped program helps it.
 // Usage: WindowReader wait | click | clear | alt-r | space | return | lines |
-//        rows | focus | title | size | type | select-all
+//        rows | focus | title | size | enlarge | type | select-all
 #include <winsock2.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,20 @@ int main(int argc, char** argv) {
         std::printf("%ls (%s)\n", Caption, Answers ? "answering" : "not answering");
         return 0;
     }
+    if (Command == "enlarge") {
+        // As a user drags the window larger: to 1000 x 700, then its places.
+        SetWindowPos(Form, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+        RECT Record{}, Receive{}, Other{};
+        GetWindowRect(Memo, &Record);
+        GetWindowRect(Button, &Receive);
+        GetWindowRect(Clear, &Other);
+        const bool Centred = std::abs((Receive.left + Receive.right) - (Record.left + Record.right)) <= 16;
+        std::printf("record %ld x %ld, Receive %s and %s the record, Clear %s\n", Record.right - Record.left,
+                    Record.bottom - Record.top, Centred ? "centred" : "off centre",
+                    Receive.top > Record.bottom ? "below" : "not below",
+                    Other.right == Record.right ? "at its right edge" : "elsewhere");
+        return 0;
+    }
     if (Command == "size") {
         // The window's outer size and its record's and button's places in it.
         RECT Outer{}, Record{}, Receive{};
@@ -194,7 +209,7 @@ int main(int argc, char** argv) {
         std::printf("%s (%u to %u of %zu)\n", All ? "all" : "part", LOWORD(Packed), HIWORD(Packed), Text.size());
     } else {
         std::fprintf(stderr, "usage: WindowReader wait | click | clear | alt-r | space | return | lines | rows | "
-                             "focus | title | size | type | select-all\n");
+                             "focus | title | size | enlarge | type | select-all\n");
         return 2;
     }
     return 0;
