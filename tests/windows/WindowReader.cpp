@@ -2,8 +2,7 @@
 // window test: finds it by its window class, presses its buttons with the
 // mouse or keys through the system's input queue, types into its record, and
 // reads the record back: its text with WM_GETTEXT, its rows with
-// EM_LINEINDEX and EM_POSFROMCHAR (through memory of the window's process),
-// its selection with EM_GETSEL. Nothing in the shipped program helps it.
+// EM_LINEINDEX and EM_POSFROMCHAR, its selection with EM_GETSEL. Nothing in the shipped program helps it.
 // Usage: WindowReader wait | click | clear | alt-r | space | return | lines |
 //        rows | focus | title | size | enlarge | type | select-all
 #include <winsock2.h>
@@ -93,26 +92,19 @@ bool PrintLines(HWND Memo) {
 }
 
 // Every row the record shows, as "line X" for a line's first row and
-// "wrapped X" for a row it wrapped onto, X being where the row starts.
-bool PrintRows(HWND Form, HWND Memo) {
+// "wrapped X" for a row it wrapped onto, X being where the row starts. The
+// position comes in EM_POSFROMCHAR's edit-control form (character index in,
+// coordinates out), which needs no memory of the window's process.
+bool PrintRows(HWND Memo) {
     std::wstring Text;
     if (!RecordText(Memo, Text)) return false;
-    DWORD Process = 0;
-    GetWindowThreadProcessId(Form, &Process);
-    HANDLE Target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, Process);
-    if (Target == nullptr) return false;
-    void* Remote = VirtualAllocEx(Target, nullptr, sizeof(POINTL), MEM_COMMIT, PAGE_READWRITE);
     const LRESULT Rows = SendMessageW(Memo, EM_GETLINECOUNT, 0, 0);
     for (LRESULT Row = 0; Row < Rows; ++Row) {
         const LRESULT Start = SendMessageW(Memo, EM_LINEINDEX, static_cast<WPARAM>(Row), 0);
-        SendMessageW(Memo, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(Remote), Start);
-        POINTL Where{};
-        ReadProcessMemory(Target, Remote, &Where, sizeof Where, nullptr);
+        const LRESULT Where = SendMessageW(Memo, EM_POSFROMCHAR, static_cast<WPARAM>(Start), 0);
         const bool First = Start == 0 || (Start <= static_cast<LRESULT>(Text.size()) && Text[Start - 1] == L'\r');
-        std::printf("%s %ld\n", First ? "line" : "wrapped", Where.x);
+        std::printf("%s %d\n", First ? "line" : "wrapped", static_cast<short>(LOWORD(Where)));
     }
-    VirtualFreeEx(Target, Remote, 0, MEM_RELEASE);
-    CloseHandle(Target);
     return true;
 }
 
@@ -135,7 +127,7 @@ int main(int argc, char** argv) {
     }
     if (Command == "wait") return 0;
     if (Command == "lines") return PrintLines(Memo) ? 0 : 1;
-    if (Command == "rows") return PrintRows(Form, Memo) ? 0 : 1;
+    if (Command == "rows") return PrintRows(Memo) ? 0 : 1;
     if (Command == "title") {
         // The caption, and whether the window answers at once.
         wchar_t Caption[256] = L"";
