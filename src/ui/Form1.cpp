@@ -1,11 +1,10 @@
 #include "ui/Form1.h"
 
 #include <QApplication>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <atomic>
 #include <thread>
 
@@ -25,7 +24,7 @@ const QSize MostShrink(280, 150);
 // own first row starts at the left edge and no wrapped row passes for a line.
 constexpr int HangingIndent = 24;
 constexpr int AttemptGap = 6;
-const QString ListeningTitle = QStringLiteral("Kerrowan - listening on UDP port 162 for up to 5 s...");
+const QString Title = QStringLiteral("Kerrowan");
 
 // Undoes the busy state however the attempt ends: drops the clicks and keys
 // that queued up while the window did not take input (they reach disabled
@@ -37,12 +36,12 @@ public:
         Flag = true;
         for (QPushButton* Button : Buttons) Button->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        Window->setWindowTitle(ListeningTitle);
+        Window->setWindowTitle(QString::fromStdString(ListeningTitle()));
     }
     ~BusyState() {
         QApplication::restoreOverrideCursor();
         QCoreApplication::processEvents();
-        Window->setWindowTitle(QStringLiteral("Kerrowan"));
+        Window->setWindowTitle(Title);
         for (QPushButton* Button : Buttons) Button->setEnabled(true);
         Buttons.front()->setFocus();
         Flag = false;
@@ -79,7 +78,7 @@ TForm1::TForm1(QWidget* Parent)
       Memo1(new QTextEdit(this)),
       Button1(new QPushButton(QStringLiteral("&Receive"), this)),
       ClearButton(new QPushButton(QStringLiteral("C&lear"), this)) {
-    setWindowTitle(QStringLiteral("Kerrowan"));
+    setWindowTitle(Title);
     move(DesignedPlace.Left, DesignedPlace.Top);
     resize(OuterSize);
 

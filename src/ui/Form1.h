@@ -26,8 +26,8 @@ public:
     void AppendLines(const std::vector<std::string>& Lines);
 
 public slots:
-    // One attempt: waits up to 5 s on the window's thread for a trap and
-    // appends its lines, or "Nothing...".
+    // One attempt: waits up to 5 s for a trap on a thread of its own, the
+    // window painted meanwhile but taking no input, and appends its lines.
     void Button1Click();
 
 protected:
@@ -37,7 +37,6 @@ protected:
 private:
     bool Receiving = false;
     QSize DesignedClient;  // known once the window is first shown
-
 };
 
 }  // namespace kerrowan

@@ -165,15 +165,19 @@ std::string BindFailureLine(int32_t Code, const TBindFailure& Failure) {
     return Line;
 }
 
+// "UDP port 162 within 5 s", with the word given before the wait.
+std::string PortAndWait(const std::string& Before) {
+    return "UDP port " + std::string(TTrapPDU::DefaultPort) + " " + Before + " " +
+           std::to_string(TTrapSNMP::DefaultTimeoutMs / 1000) + " s";
+}
+
 // Why an attempt ended in "Nothing...", a plain timeout included, so that
 // each attempt's record is more than one line that looks like the last.
 std::string NothingReason(const TTrapAttempt& Attempt) {
     const TFetchDetails& Details = Attempt.Details;
     if (Details.BindError != 0) return BindFailureLine(Details.BindError, Attempt.BindFailure);
     switch (Details.ReceiveError) {
-        case TUDPBlockSocket::ErrTimedOut:
-            return "No datagram came to UDP port " + std::string(TTrapPDU::DefaultPort) + " within " +
-                   std::to_string(TTrapSNMP::DefaultTimeoutMs / 1000) + " s.";
+        case TUDPBlockSocket::ErrTimedOut: return "No datagram came to " + PortAndWait("within") + ".";
         case TUDPBlockSocket::ErrEmptyDatagram: return "An empty datagram came from " + Sender(Details) + ".";
         case 0: {
             const std::string_view Packet = Details.Packet;
@@ -444,6 +448,8 @@ TTrapAttempt FetchAttempt() {
                                                  static_cast<uint16_t>(std::stoi(TTrapPDU::DefaultPort)));
     return Attempt;
 }
+
+std::string ListeningTitle() { return "Kerrowan - listening on " + PortAndWait("for up to") + "..."; }
 
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
     if (Attempt.Result == 0) {

@@ -44,9 +44,11 @@ TTrapAttempt FetchAttempt();
 // (SNMPv3 adds its user in an eleventh). After those, for every decoded
 // datagram: when and from where it came, the agent's up time, an SNMPv1
 // trap's name, and every further binding with its type, names beside the
-// numbers. Or "Nothing...", and a second line saying why whenever the
-// reason was not a plain timeout.
+// numbers. Or "Nothing...", and a second line saying why.
 std::vector<std::string> TrapLines(const TTrapAttempt& Attempt);
+
+// The window's title while an attempt listens, saying where and how long.
+std::string ListeningTitle();
 
 // How much of a value is shown; the rest is counted, not shown.
 inline constexpr size_t MaxShownBytes = 512;
@@ -65,8 +67,9 @@ std::string ShowBytes(const std::string& Bytes);
 // numbers, punctuation, symbols and U+0020 alone (no controls, format or
 // default-ignorable characters, other spaces, separators, private-use or
 // unassigned code points), no more than three combining marks in a row and
-// none first, no space first or last nor three in a row, and none of the
-// markers ShowBytes writes.
+// none first, no space first or last nor three in a row (a symbol that draws
+// nothing, such as U+2800, counts as a space), and none of the markers
+// ShowBytes writes.
 bool ShowsAsText(const std::string& Bytes);
 
 }  // namespace kerrowan

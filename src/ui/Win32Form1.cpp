@@ -15,7 +15,6 @@ namespace {
 
 constexpr wchar_t ClassName[] = L"KerrowanForm1";
 constexpr wchar_t Title[] = L"Kerrowan";
-constexpr wchar_t ListeningTitle[] = L"Kerrowan - listening on UDP port 162 for up to 5 s...";
 constexpr int Memo1Id = 1;
 constexpr int Button1Id = 2;
 constexpr int ClearId = 3;
@@ -67,7 +66,7 @@ public:
         Flag = true;
         EnableWindow(Button, FALSE);
         EnableWindow(Other, FALSE);
-        SetWindowTextW(Window, ListeningTitle);
+        SetWindowTextW(Window, Widen(ListeningTitle()).c_str());
         UpdateWindow(Window);
     }
     ~BusyState() {

@@ -28,8 +28,8 @@ public:
     HWND Button1 = nullptr;
     HWND ClearButton = nullptr;
 
-    // One attempt: waits up to 5 s on the window's thread for a trap and
-    // appends its lines, or "Nothing...".
+    // One attempt: waits up to 5 s for a trap on a thread of its own, the
+    // window painted meanwhile but taking no input, and appends its lines.
     void Button1Click();
 
 private:
