@@ -309,6 +309,11 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             if (reinterpret_cast<HWND>(WParam) != Memo1) return DefWindowProcW(Handle, Message, WParam, LParam);
             ShowRecordMenu(LParam);
             return 0;
+        case WM_SETCURSOR:
+            // The wait cursor stays while an attempt listens, wherever the pointer goes.
+            if (!Receiving) return DefWindowProcW(Handle, Message, WParam, LParam);
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
         case WM_SIZE:
             PlaceControls(LOWORD(LParam), HIWORD(LParam));
             return 0;
