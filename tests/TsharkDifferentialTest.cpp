@@ -5,20 +5,18 @@
 // every field and binding; each way in which they still differ is a row
 // below with its reason, and no other difference passes.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
 
 #include "asn1/BerReader.h"
-#include "base/Hex.h"
 #include "snmp/SnmpMessage.h"
 #include "support/TestSupport.h"
 
@@ -45,9 +43,9 @@ struct TTheirBinding {
 };
 
 struct TTheirs {
-    bool Snmp = false;            // tshark took the datagram for SNMP at all
-    bool Malformed = false;       // tshark gave up on the message
-    std::vector<std::string> Errors;  // its expert notes of what is wrong
+    bool Snmp = false;                         // tshark took the datagram for SNMP at all
+    bool Malformed = false;                    // tshark gave up on the message
+    std::vector<std::string> Errors;           // its expert notes of what is wrong
     std::map<std::string, TTheirField> First;  // the first field of each name
     std::vector<TTheirBinding> Bindings;
 
@@ -69,12 +67,19 @@ std::string Attribute(const std::string& Line, const std::string& Name) {
 // counters; its text tells them apart), and our identifiers for them.
 uint8_t TagOfKind(const std::string& Kind) {
     static const std::map<std::string, uint8_t> Tags = {
-        {"snmp.value.int", ber::Integer},        {"snmp.value.octets", ber::OctetString},
-        {"snmp.value.null", ber::Null},          {"snmp.value.oid", ber::ObjectId},
-        {"snmp.value.ipv4", ber::IpAddress},     {"snmp.value.counter", ber::Counter32},
-        {"snmp.value.counter (Counter64)", ber::Counter64}, {"snmp.value.g32", ber::Gauge32},        {"snmp.value.timeticks", ber::TimeTicks},
-        {"snmp.value.opaque", ber::Opaque},      {"snmp.noSuchObject", ber::NoSuchObject},
-        {"snmp.noSuchInstance", ber::NoSuchInstance}, {"snmp.endOfMibView", ber::EndOfMibView},
+        {"snmp.value.int", ber::Integer},
+        {"snmp.value.octets", ber::OctetString},
+        {"snmp.value.null", ber::Null},
+        {"snmp.value.oid", ber::ObjectId},
+        {"snmp.value.ipv4", ber::IpAddress},
+        {"snmp.value.counter", ber::Counter32},
+        {"snmp.value.counter (Counter64)", ber::Counter64},
+        {"snmp.value.g32", ber::Gauge32},
+        {"snmp.value.timeticks", ber::TimeTicks},
+        {"snmp.value.opaque", ber::Opaque},
+        {"snmp.noSuchObject", ber::NoSuchObject},
+        {"snmp.noSuchInstance", ber::NoSuchInstance},
+        {"snmp.endOfMibView", ber::EndOfMibView},
     };
     const auto Found = Tags.find(Kind);
     return Found == Tags.end() ? 0 : Found->second;
@@ -94,14 +99,18 @@ std::vector<TTheirs> ReadPdml(std::istream& In) {
         // Notes of these severities say what is wrong with the message, except
         // one about text that is not UTF-8, which SNMP's octet strings need not be.
         const std::string Note = Attribute(Line, "showname");
-        if (Field.Name == "_ws.expert" && (Note.find("(Error/") != std::string::npos || Note.find("(Warning/") != std::string::npos) &&
+        if (Field.Name == "_ws.expert" &&
+            (Note.find("(Error/") != std::string::npos || Note.find("(Warning/") != std::string::npos) &&
             Note.find("Trailing stray characters") == std::string::npos)
             Packet.Errors.push_back(Note);
         Packet.First.emplace(Field.Name, Field);
-        if (Field.Name == "snmp.name") Packet.Bindings.push_back({Field.Show, "", "", ""});
-        else if ((Field.Name.rfind("snmp.value.", 0) == 0 || TagOfKind(Field.Name) != 0 || Field.Name == "snmp.unSpecified") &&
+        if (Field.Name == "snmp.name")
+            Packet.Bindings.push_back({Field.Show, "", "", ""});
+        else if ((Field.Name.rfind("snmp.value.", 0) == 0 || TagOfKind(Field.Name) != 0 ||
+                  Field.Name == "snmp.unSpecified") &&
                  !Packet.Bindings.empty() && Packet.Bindings.back().ValueKind.empty())
-            Packet.Bindings.back().ValueKind = Field.Name + (Note.find("(Counter64)") != std::string::npos ? " (Counter64)" : ""),
+            Packet.Bindings.back().ValueKind =
+                Field.Name + (Note.find("(Counter64)") != std::string::npos ? " (Counter64)" : ""),
             Packet.Bindings.back().Value = Field.Value, Packet.Bindings.back().Show = Field.Show;
     }
     return Packets;
@@ -123,7 +132,8 @@ std::string Capture(const std::vector<std::string>& Datagrams) {
         const auto Be16 = [](size_t Value) { return std::string{char(Value >> 8), char(Value & 0xFF)}; };
         const std::string Packet = Hex("45 00") + Be16(Total) + Hex("00 00 00 00 40 11 00 00 7F 00 00 01 7F 00 00 01") +
                                    Hex("9C 40 00 A2") + Be16(8 + Datagram.size()) + Hex("00 00") + Datagram;
-        Put32(File, 0), Put32(File, 0), Put32(File, static_cast<uint32_t>(Total)), Put32(File, static_cast<uint32_t>(Total));
+        Put32(File, 0), Put32(File, 0), Put32(File, static_cast<uint32_t>(Total)),
+            Put32(File, static_cast<uint32_t>(Total));
         File += Packet;
     }
     return File;
@@ -207,7 +217,8 @@ std::string Differences(const TSnmpMessage& Ours, const TTheirs& Theirs) {
         const TBinding& Mine = Ours.Bindings[Index];
         const TTheirBinding& Their = Theirs.Bindings[Index];
         const std::string Which = "binding " + std::to_string(Index + 1);
-        if (DottedArcs(Mine.Name) != Their.Name) Out << Which << " name: ours " << DottedArcs(Mine.Name) << ", theirs " << Their.Name << "; ";
+        if (DottedArcs(Mine.Name) != Their.Name)
+            Out << Which << " name: ours " << DottedArcs(Mine.Name) << ", theirs " << Their.Name << "; ";
         if (Mine.Tag != TagOfKind(Their.ValueKind))
             Out << Which << " type: ours " << TypeName(Mine.Tag) << ", theirs " << Their.ValueKind << "; ";
         else if (const std::string Value = OurValue(Mine); Value != (Numeric(Mine.Tag) ? Their.Show : Their.Value))
@@ -237,18 +248,29 @@ std::vector<std::string> Corpus() {
 std::vector<std::string> Mutations(const std::vector<std::string>& Seeds, size_t Count) {
     std::mt19937 Random(162);
     const auto Below = [&](size_t Limit) { return static_cast<size_t>(Random() % Limit); };
-    static const char Telling[] = {0x00, 0x01, 0x7F, char(0x80), char(0x81), char(0x82), char(0x84), char(0x85), char(0xFF)};
+    static const char Telling[] = {0x00,       0x01,       0x7F,       char(0x80), char(0x81),
+                                   char(0x82), char(0x84), char(0x85), char(0xFF)};
     std::vector<std::string> Out;
     while (Out.size() < Count) {
         std::string Bytes = Seeds[Below(Seeds.size())];
         for (size_t Step = 0, Steps = 1 + Below(2); Step < Steps && !Bytes.empty(); ++Step) {
             const size_t At = Below(Bytes.size());
             switch (Below(5)) {
-                case 0: Bytes[At] = static_cast<char>(Below(256)); break;
-                case 1: Bytes[At] = Telling[Below(sizeof Telling)]; break;
-                case 2: Bytes.erase(At, 1); break;
-                case 3: Bytes.insert(At, 1, static_cast<char>(Below(256))); break;
-                default: Bytes.resize(At); break;
+                case 0:
+                    Bytes[At] = static_cast<char>(Below(256));
+                    break;
+                case 1:
+                    Bytes[At] = Telling[Below(sizeof Telling)];
+                    break;
+                case 2:
+                    Bytes.erase(At, 1);
+                    break;
+                case 3:
+                    Bytes.insert(At, 1, static_cast<char>(Below(256)));
+                    break;
+                default:
+                    Bytes.resize(At);
+                    break;
             }
         }
         Out.push_back(Bytes);
@@ -273,9 +295,11 @@ const std::string UpTime = Binding("1.3.6.1.2.1.1.3.0", Hex("43 01 05"));
 std::string V3Trap(const std::string& MessageId, const std::string& EngineId) {
     using test::BerInteger, test::BerItem;
     const std::string Empty = BerItem(0x04, "");
-    const std::string Usm = BerItem(0x30, BerItem(0x04, EngineId) + BerInteger(0) + BerInteger(0) + Empty + Empty + Empty);
+    const std::string Usm =
+        BerItem(0x30, BerItem(0x04, EngineId) + BerInteger(0) + BerInteger(0) + Empty + Empty + Empty);
     const std::string Pdu = BerItem(0xA7, BerInteger(1) + BerInteger(0) + BerInteger(0) + BerItem(0x30, UpTime));
-    return BerItem(0x30, BerInteger(3) + BerItem(0x30, MessageId + BerInteger(1500) + BerItem(0x04, "\x04") + BerInteger(3)) +
+    return BerItem(0x30, BerInteger(3) +
+                             BerItem(0x30, MessageId + BerInteger(1500) + BerItem(0x04, "\x04") + BerInteger(3)) +
                              BerItem(0x04, Usm) + BerItem(0x30, Empty + Empty + Pdu));
 }
 
@@ -320,7 +344,9 @@ struct TKnownDifference {
 const std::vector<TKnownDifference>& KnownDifferences() {
     static const std::vector<TKnownDifference> Rows = {
         {"tshark dissects the first message of a datagram and leaves the bytes after it undissected, without a note",
-         TWho::OnlyOurs, {"follows the message", "follow the message"}, V2Trap(UpTime) + Hex("00")},
+         TWho::OnlyOurs,
+         {"follows the message", "follow the message"},
+         V2Trap(UpTime) + Hex("00")},
         {"where the structure breaks (an item of the wrong type or length, a binding that is not a SEQUENCE of a name "
          "and one value, bytes left over inside), tshark stops dissecting that part and notes nothing",
          TWho::OnlyOurs,
@@ -329,41 +355,54 @@ const std::vector<TKnownDifference>& KnownDifferences() {
          V2Trap(UpTime + Hex("00 03 06 01 2B"))},
         {"tshark reads a sub-identifier that starts with 0x80 (not the shortest form, which BER requires) as if it "
          "were short, and drops a last sub-identifier that is left open",
-         TWho::OnlyOurs, {"not a valid OBJECT IDENTIFIER", "malformed OBJECT IDENTIFIER"},
+         TWho::OnlyOurs,
+         {"not a valid OBJECT IDENTIFIER", "malformed OBJECT IDENTIFIER"},
          V2Trap(Binding("1.3.6.1.2.1.1.3.0", Hex("06 03 2B 80 01")))},
         {"tshark shows a value of a type SNMP does not have (BOOLEAN, a constructed item, an unknown identifier) as "
          "\"Unknown\" and notes nothing",
-         TWho::OnlyOurs, {"BOOLEAN", "unknown type", "constructed"}, V2Trap(Binding("1.3.6.1.2.1.1.3.0", Hex("01 01 FF")))},
+         TWho::OnlyOurs,
+         {"BOOLEAN", "unknown type", "constructed"},
+         V2Trap(Binding("1.3.6.1.2.1.1.3.0", Hex("01 01 FF")))},
         {"tshark ignores the contents of a NULL or an exception value, which must have none",
-         TWho::OnlyOurs, {"with contents"}, V2Trap(Binding("1.3.6.1.2.1.1.3.0", Hex("81 01 00")))},
+         TWho::OnlyOurs,
+         {"with contents"},
+         V2Trap(Binding("1.3.6.1.2.1.1.3.0", Hex("81 01 00")))},
         {"tshark does not hold an SNMPv1 trap to the value types of SMIv1 (no Counter64, no exception values)",
-         TWho::OnlyOurs, {"which SNMPv1 does not have"}, [] {
+         TWho::OnlyOurs,
+         {"which SNMPv1 does not have"},
+         [] {
              test::TrapFields Fields;
              Fields.Bindings = {{"1.3.6.1.2.1.31.1.1.1.6.1", Hex("46 01 07")}};
              return test::TrapDatagram(Fields);
          }()},
         {"tshark reads a number longer than its type allows (an INTEGER or Counter32 of more than 32 bits, TimeTicks "
          "of 5 octets) and marks an empty one only with a note of the lowest severity; we call both malformed",
-         TWho::OnlyOurs, {"malformed INTEGER", "malformed Counter", "malformed Gauge", "malformed TimeTicks",
-                          "maximum size is malformed", "message id is malformed", "engine time is malformed",
-                          "engine boots are malformed", "its version number is empty"},
+         TWho::OnlyOurs,
+         {"malformed INTEGER", "malformed Counter", "malformed Gauge", "malformed TimeTicks",
+          "maximum size is malformed", "message id is malformed", "engine time is malformed",
+          "engine boots are malformed", "its version number is empty"},
          V2Trap(Binding("1.3.6.1.2.1.2.2.1.10.1", Hex("41 05 01 00 00 00 00")))},
         {"tshark checks the inner form of an SNMPv3 engine ID (RFC 3411's SnmpEngineID conventions, or RFC 1910's "
          "12 octets when the first bit is clear); we show an engine ID as its bytes in hex and judge only that it is "
          "an OCTET STRING",
-         TWho::OnlyTheirs, {"Data not conforming to RFC3411", "Data not conforming to RFC1910"},
+         TWho::OnlyTheirs,
+         {"Data not conforming to RFC3411", "Data not conforming to RFC1910"},
          V3Trap(test::BerInteger(1), Hex("80 00 00 00 01 0A"))},
         {"tshark reads msgID, engine boots and engine time as unsigned numbers; BER INTEGERs are two's complement, so "
          "ours are negative (and outside the ranges RFC 3412 and RFC 3414 give)",
-         TWho::NeitherButReadDiffer, {"msgID: ours -", "boots: ours -", "time: ours -"},
+         TWho::NeitherButReadDiffer,
+         {"msgID: ours -", "boots: ours -", "time: ours -"},
          V3Trap(Hex("02 01 81"), Hex("80 00 00 00 01 0A 00 00 01"))},
         {"a Counter32, Gauge32 or TimeTicks with its top bit set and no leading zero octet: tshark reads it as a "
          "negative number (two's complement); we read the unsigned value, as net-snmp does, since an agent that "
          "leaves out the zero octet means that",
-         TWho::NeitherButReadDiffer, {", theirs -"}, V2Trap(Binding("1.3.6.1.2.1.2.2.1.5.1", Hex("42 01 82")))},
+         TWho::NeitherButReadDiffer,
+         {", theirs -"},
+         V2Trap(Binding("1.3.6.1.2.1.2.2.1.5.1", Hex("42 01 82")))},
         {"a PDU identifier SNMP does not define: we read what follows as a PDU's header and bindings (the window names "
          "the PDU unknown); tshark reads nothing of it and notes nothing",
-         TWho::NeitherButReadDiffer, {"PDU: ours"},
+         TWho::NeitherButReadDiffer,
+         {"PDU: ours"},
          test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
                                  test::BerItem(0xAB, test::BerInteger(1) + test::BerInteger(0) + test::BerInteger(0) +
                                                          test::BerItem(0x30, UpTime)))},
@@ -427,7 +466,9 @@ TEST(TsharkDifferential, MutatedMessagesDifferOnlyInKnownWays) {
             continue;
         }
         if (++Unexplained <= 20)
-            ADD_FAILURE() << LowerHex(Datagrams[Index]) << "\n" << Difference << "\n" << Ours.Problem << "\n"
+            ADD_FAILURE() << LowerHex(Datagrams[Index]) << "\n"
+                          << Difference << "\n"
+                          << Ours.Problem << "\n"
                           << (Theirs[Index].Errors.empty() ? "" : Theirs[Index].Errors[0]);
     }
     EXPECT_EQ(Unexplained, 0u);
