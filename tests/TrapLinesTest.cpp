@@ -240,6 +240,24 @@ TEST(TrapLines, AnSnmpV2NotificationFillsTheNineLinesAsRfc3584ReadsIt) {
               "acknowledged: its Response went back to its sender.");
 }
 
+// An inform not laid out as a notification (no sysUpTime.0 first) is still
+// answered when well formed, and its line says what its sender heard back.
+TEST(TrapLines, AnInformNotReadAsANotificationSaysWhatItsSenderHeard) {
+    const std::string Bindings = test::BerItem(0x30, test::BerOid("1.3.6.1.2.1.1.5.0") + test::BerItem(0x04, "sw1"));
+    const std::string Inform = test::BerItem(
+        0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
+                  test::BerItem(0xA6, test::BerInteger(9) + test::BerInteger(0) + test::BerInteger(0) +
+                                          test::BerItem(0x30, Bindings)));
+    const std::string Start = "Not an SNMPv1 trap: an SNMPv2c InformRequest (PDU 0xA6); the lines above are its items "
+                              "read in SNMPv1 trap order.";
+    TTrapAttempt Attempt = test::DecodedAttempt(Inform);
+    Attempt.Details.Acknowledged = true;
+    EXPECT_EQ(TrapLines(Attempt)[9], Start + " It was acknowledged: its Response went back to its sender.");
+    TTrapAttempt Broken = test::DecodedAttempt(Inform + Hex("00"));
+    EXPECT_EQ(TrapLines(Broken)[9].substr(TrapLines(Broken)[9].find(". It") + 1),
+              " It was not acknowledged: a broken message gets no Response.");
+}
+
 // An SNMPv3 message with these flags and user, carrying Scoped as its
 // scoped PDU (or encrypted PDU).
 std::string V3Message(uint8_t Flags, const std::string& User, const std::string& Scoped) {

@@ -86,6 +86,12 @@ private:
         if (Field(Reader, Expected, Contents)) Value = Contents;
     }
 
+    // A field that is checked but not kept.
+    void SkipField(TBerReader& Reader, const TField& Expected) {
+        std::string_view Ignored;
+        Field(Reader, Expected, Ignored);
+    }
+
     void Community(TBerReader& Header) {
         StringField(Header, {ber::OctetString, "the community is not an OCTET STRING", ""}, M.Community);
         Pdu(Header);
@@ -145,9 +151,9 @@ private:
             uint8_t Tag = 0;
             std::string_view Binding;
             const TStatus Read = Reader.Next(Tag, Binding);
-            const std::string Truncated = "truncated after " + Count(M.Bindings.size(), "binding", "bindings");
-            if (Read == TStatus::End) return CutShort ? Fail(Truncated) : void();
-            if (Read == TStatus::Truncated) return Fail(Truncated);
+            if (Read == TStatus::End && !CutShort) return;
+            if (Read == TStatus::End || Read == TStatus::Truncated)
+                return Fail("truncated after " + Count(M.Bindings.size(), "binding", "bindings"));
             const std::string Which = "binding " + std::to_string(M.Bindings.size() + 1);
             if (Read == TStatus::Malformed || Tag != ber::Sequence) return Fail(Which + " is not a SEQUENCE");
             TBerReader Pair(Binding);
@@ -230,30 +236,26 @@ private:
             std::string_view Parameters;
             if (Field(Outer, {ber::Sequence, "its security parameters are not a SEQUENCE", ""}, Parameters)) {
                 TBerReader Reader(Parameters);
-                std::string Authentication, Privacy;
                 StringField(Reader, {ber::OctetString, "its engine id is not an OCTET STRING", ""}, M.V3.EngineId);
                 IntegerField(Reader, {ber::Integer, "its engine boots are not an INTEGER",
                                       "its engine boots are malformed"}, M.V3.EngineBoots);
                 IntegerField(Reader, {ber::Integer, "its engine time is not an INTEGER",
                                       "its engine time is malformed"}, M.V3.EngineTime);
                 StringField(Reader, {ber::OctetString, "its user name is not an OCTET STRING", ""}, M.V3.UserName);
-                StringField(Reader, {ber::OctetString, "its authentication parameters are not an OCTET STRING", ""},
-                            Authentication);
-                StringField(Reader, {ber::OctetString, "its privacy parameters are not an OCTET STRING", ""}, Privacy);
+                SkipField(Reader, {ber::OctetString, "its authentication parameters are not an OCTET STRING", ""});
+                SkipField(Reader, {ber::OctetString, "its privacy parameters are not an OCTET STRING", ""});
             }
         }
         if ((M.V3.Flags & 2) != 0) {
-            std::string Sealed;
-            StringField(Message, {ber::OctetString, "its encrypted PDU is not an OCTET STRING", ""}, Sealed);
+            SkipField(Message, {ber::OctetString, "its encrypted PDU is not an OCTET STRING", ""});
             M.Encrypted = true;
             return;
         }
         std::string_view Scoped;
         if (!Field(Message, {ber::Sequence, "its scoped PDU is not a SEQUENCE", ""}, Scoped)) return;
         TBerReader Reader(Scoped);
-        std::string ContextEngine, ContextName;
-        StringField(Reader, {ber::OctetString, "its context engine id is not an OCTET STRING", ""}, ContextEngine);
-        StringField(Reader, {ber::OctetString, "its context name is not an OCTET STRING", ""}, ContextName);
+        SkipField(Reader, {ber::OctetString, "its context engine id is not an OCTET STRING", ""});
+        SkipField(Reader, {ber::OctetString, "its context name is not an OCTET STRING", ""});
         Pdu(Reader);
         if (Reader.Left() != 0) Fail("bytes follow the PDU inside the scoped PDU");
     }

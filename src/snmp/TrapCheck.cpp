@@ -15,8 +15,6 @@ std::string KnownPdu(const std::string& Version, uint8_t Pdu) {
     const std::string Tag = " (PDU " + HexByte(Pdu) + ")";
     const std::string Name = "an " + Version + " " + PduName(Pdu) + Tag;
     switch (Pdu) {
-        case pdu::InformRequest:
-            return Name + ", whose sender waits for a response that this program does not send";
         case pdu::GetRequest:
         case pdu::GetNextRequest:
         case pdu::SetRequest:

@@ -189,9 +189,21 @@ std::string NothingReason(const TTrapAttempt& Attempt) {
     }
 }
 
+// What an inform's sender heard back.
+std::string InformAnswer(const TSnmpMessage& Message, bool Acknowledged) {
+    if (Acknowledged) return " It was acknowledged: its Response went back to its sender.";
+    if (Message.Version == 3)
+        return " It was not acknowledged: answering an SNMPv3 inform needs engine discovery, which this program "
+               "does not do, so its sender waits in vain.";
+    if (Message.Verdict != TSnmpMessage::TVerdict::WellFormed)
+        return " It was not acknowledged: a broken message gets no Response.";
+    return " It could not be acknowledged: its Response could not be sent.";
+}
+
 // What the datagram of a decoded attempt was when it was not a well-formed
-// SNMPv1 trap; empty when it was one.
-std::string CheckLine(const TSnmpMessage& Message) {
+// SNMPv1 trap, and for an inform what its sender heard back; empty when it
+// was a trap.
+std::string CheckLine(const TTrapAttempt& Attempt, const TSnmpMessage& Message) {
     const TTrapCheck Check = CheckMessage(Message);
     switch (Check.Kind) {
         case TTrapCheck::TKind::WellFormedTrap: return {};
@@ -199,7 +211,9 @@ std::string CheckLine(const TSnmpMessage& Message) {
             return "A broken SNMPv1 trap: " + Check.What + "; the lines above are what could be read of it.";
         case TTrapCheck::TKind::OtherMessage: break;
     }
-    return "Not an SNMPv1 trap: " + Check.What + "; the lines above are its items read in SNMPv1 trap order.";
+    const bool Inform = Message.HasPdu && Message.PduTag == pdu::InformRequest;
+    return "Not an SNMPv1 trap: " + Check.What + "; the lines above are its items read in SNMPv1 trap order." +
+           (Inform ? InformAnswer(Message, Attempt.Details.Acknowledged) : "");
 }
 
 std::string DottedAddress(const std::string& Octets) {
@@ -224,15 +238,6 @@ std::string ValueText(const TBinding& Binding) {
         case ber::EndOfMibView: return "(" + TypeName(Binding.Tag) + ")";
         default: return ShowBytes(Binding.Contents);
     }
-}
-
-// What an inform's sender heard back.
-std::string InformAnswer(const TSnmpMessage& Message, bool Acknowledged) {
-    if (Acknowledged) return " It was acknowledged: its Response went back to its sender.";
-    if (Message.Version == 3)
-        return " It was not acknowledged: answering an SNMPv3 inform needs engine discovery, which this program "
-               "does not do, so its sender waits in vain.";
-    return " It could not be acknowledged: its Response could not be sent.";
 }
 
 // Dotted arcs, cut as any value is, and their name beside them when the
@@ -470,7 +475,7 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt) {
         "OID: " + FirstOrNothing(Attempt.Names),
         "Value: " + FirstOrNothing(Attempt.Values),
     };
-    if (std::string Check = CheckLine(Message); !Check.empty()) Lines.push_back(std::move(Check));
+    if (std::string Check = CheckLine(Attempt, Message); !Check.empty()) Lines.push_back(std::move(Check));
     if (Message.HasVersion && Message.Version == 3) Lines.push_back(UserLine(Message));
     const bool Trap = Message.HasPdu && Message.PduTag == pdu::TrapV1 && Message.Version == 0;
     const uint64_t TimeStamp = static_cast<uint32_t>(Attempt.Seconds);
