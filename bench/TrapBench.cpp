@@ -492,6 +492,142 @@ void BareSocketSetUpAndTearDown(benchmark::State& State) {
 }
 BENCHMARK(BareSocketSetUpAndTearDown);
 
+// The process's resident memory, in megabytes.
+double ResidentMegabytes() {
+    std::ifstream Statm("/proc/self/statm");
+    long Pages = 0, Resident = 0;
+    Statm >> Pages >> Resident;
+    return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// SNMPv3 engine-discovery probes from one address as fast as one socket
+// sends them, for 3 s, at a receiver with an engine: how many probes it
+// took, and how many Reports reached the address the probes claim, a
+// second; the Report's size beside the probe's.
+void ProbeFlood(benchmark::State& State) {
+    constexpr double Seconds = 3;
+    for (auto _ : State) {
+        TUsm Usm({}, TEngine{NewEngineId(), 1});
+        TReplyLimit Limit;
+        TTrapSNMP Receiver;
+        Receiver.Security = &Usm;
+        Receiver.Replies = &Limit;
+        const uint16_t Port = test::FreeUdpPort();
+        Receiver.Message.Port = std::to_string(Port);
+        if (!Receiver.Listen()) {
+            State.SkipWithError("no port to listen on");
+            return;
+        }
+        TUDPBlockSocket Prober;
+        test::OpenAndBind(Prober, "127.0.0.1", "0");
+        const std::string Probe = test::DiscoveryProbe(77);
+        std::atomic<uint64_t> Sent{0};
+        std::atomic<bool> Done{false};
+        std::thread Sender([&] {
+            const auto End = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+            while (std::chrono::steady_clock::now() < End)
+                if (Prober.SendTo("127.0.0.1", Port, Probe)) ++Sent;
+            Done = true;
+        });
+        TPassedOverCount Taken;
+        while (!Done) {
+            Receiver.ReceiveNext(100);
+            Taken.Add(Receiver.PassedOver.Discovery);
+        }
+        Sender.join();
+        Receiver.ReceiveNext(100);
+        Taken.Add(Receiver.PassedOver.Discovery);
+        uint64_t Reports = 0, ReportBytes = 0;
+        for (std::string Report = Prober.ReceivePacket(200); Prober.ErrorCode() == 0; Report = Prober.ReceivePacket(200)) {
+            ++Reports;
+            ReportBytes += Report.size();
+        }
+        State.counters["probes_sent"] = static_cast<double>(Sent);
+        State.counters["probes_taken"] = static_cast<double>(Taken.Count);
+        State.counters["answered"] = static_cast<double>(Taken.Answered);
+        State.counters["reports_received"] = static_cast<double>(Reports);
+        State.counters["reports_per_second"] = static_cast<double>(Reports) / Seconds;
+        State.counters["probe_bytes"] = static_cast<double>(Probe.size());
+        State.counters["report_bytes"] = Reports == 0 ? 0 : static_cast<double>(ReportBytes) / static_cast<double>(Reports);
+    }
+}
+BENCHMARK(ProbeFlood)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A sender that knows a user's name but not its key: 100,000 authPriv
+// messages, each with an engine ID of its own and a digest that cannot
+// pass, beside as many copies of the verified one; the memory each leaves
+// behind, and the keys kept.
+void ForgedEngineFlood(benchmark::State& State) {
+    constexpr uint32_t Messages = 100000;
+    const std::string& Verified = TypicalV3Trap();
+    const std::string Engine = Hex("80 00 00 00 01 02 03 04");
+    for (auto _ : State) {
+        TUsm Usm({MakeUser("bench", "", TAuthProtocol::Sha256, "bench-auth-pass", TPrivProtocol::Aes, "bench-priv-pass")},
+                 {});
+        const auto Run = [&](bool Forged) {
+            const double Before = ResidentMegabytes();
+            for (uint32_t Count = 0; Count < Messages; ++Count) {
+                std::string Datagram = Verified;
+                if (Forged) {
+                    std::string Other = Engine;
+                    for (size_t Octet = 0; Octet < 4; ++Octet) Other[4 + Octet] = static_cast<char>(Count >> (8 * Octet));
+                    Datagram.replace(Datagram.find(Engine), Engine.size(), Other);
+                }
+                TSnmpMessage Message = DecodeMessage(Datagram);
+                benchmark::DoNotOptimize(Usm.Process(Datagram, Message));
+            }
+            return ResidentMegabytes() - Before;
+        };
+        State.counters["verified_grew_mb"] = Run(false);
+        State.counters["forged_grew_mb"] = Run(true);
+        State.counters["keys_kept"] = static_cast<double>(Usm.KeptKeys());
+    }
+}
+BENCHMARK(ForgedEngineFlood)->Iterations(1)->Unit(benchmark::kSecond);
+
+// What an inform's sender hears back, beside what it sent: an SNMPv2c
+// inform, and an authPriv SNMPv3 one from snmpinform after its discovery.
+void InformAnswerSizes(benchmark::State& State) {
+    for (auto _ : State) {
+        const auto Answered = [](const std::vector<std::string>& Args, TUsm* Usm, size_t& In, size_t& Out) {
+            TTrapSNMP Receiver;
+            Receiver.Security = Usm;
+            TReplyLimit Limit;
+            Receiver.Replies = &Limit;
+            const uint16_t Port = test::FreeUdpPort();
+            Receiver.Message.Port = std::to_string(Port);
+            Receiver.TimeoutMs = 10000;
+            std::vector<std::string> Full = {"-r", "2", "-t", "1"};
+            Full.insert(Full.end(), Args.begin(), Args.end());
+            Full.insert(Full.end(), {"127.0.0.1:" + std::to_string(Port), "", "1.3.6.1.6.3.1.1.5.3",
+                                     "1.3.6.1.2.1.2.2.1.1.3", "i", "3", "1.3.6.1.2.1.1.5.0", "s", "core-switch-1"});
+            std::thread Informer([&] {
+                for (int Tick = 0; Tick < 500 && !test::UdpPortInUse(Port); ++Tick)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                test::PrepareSnmpEnvironment();
+                test::ChildProgram("snmpinform", Full).Wait();
+            });
+            Receiver.WaitForTrap();
+            Informer.join();
+            In = Receiver.Message.Packet.size();
+            const TSnmpMessage Inform = DecodeMessage(Receiver.Message.Packet);
+            Out = Receiver.SecurityOutcome.Reply.empty() ? InformResponse(Inform).size() : Receiver.SecurityOutcome.Reply.size();
+        };
+        size_t In = 0, Out = 0;
+        Answered({"-v", "2c", "-c", "public"}, nullptr, In, Out);
+        State.counters["v2c_inform_bytes"] = static_cast<double>(In);
+        State.counters["v2c_response_bytes"] = static_cast<double>(Out);
+        TUsm Usm({MakeUser("bench", "", TAuthProtocol::Sha256, "bench-auth-pass", TPrivProtocol::Aes, "bench-priv-pass")},
+                 TEngine{NewEngineId(), 1});
+        Answered({"-v", "3", "-u", "bench", "-l", "authPriv", "-a", "SHA-256", "-A", "bench-auth-pass", "-x", "AES", "-X",
+                  "bench-priv-pass"},
+                 &Usm, In, Out);
+        State.counters["v3_inform_bytes"] = static_cast<double>(In);
+        State.counters["v3_response_bytes"] = static_cast<double>(Out);
+    }
+}
+BENCHMARK(InformAnswerSizes)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 }  // namespace kerrowan
 

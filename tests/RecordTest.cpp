@@ -154,5 +154,52 @@ TEST_F(ListeningTest, APortHeldElsewhereIsAFailureThatSaysWhy) {
     EXPECT_TRUE(Said.Datagram.empty());
 }
 
+// Probes answered with no datagram after them are counted in the title's
+// figure and said in one line of the batch; each session counts afresh.
+TEST(Listening, ProbesAreCountedAndSaidAndEachSessionCountsFromZero) {
+    // Answers every SNMPv3 message as an engine answers a discovery probe.
+    class TProbesAnswered : public TSecurity {
+    public:
+        TSecurityOutcome Process(std::string_view, TSnmpMessage& Message) override {
+            TSecurityOutcome Outcome;
+            if (Message.Version != 3) return Outcome;
+            Outcome.Checked = true;
+            Outcome.Kind = TSecurityOutcome::TReply::EngineDiscovery;
+            Outcome.Reply = "report";
+            Outcome.KeepListening = true;
+            return Outcome;
+        }
+    } Answering;
+    const uint16_t Port = test::FreeUdpPort();
+    TListening Listening(Answering, std::to_string(Port));
+    TTrapAttempt Failure;
+    ASSERT_TRUE(Listening.Start(Failure));
+    test::SendUdp(Port, test::TrapDatagram({}));
+    TUDPBlockSocket Prober;
+    test::OpenAndBind(Prober, "127.0.0.1", "0");
+    for (int Probe = 0; Probe < 3; ++Probe) ASSERT_TRUE(Prober.SendTo("127.0.0.1", Port, test::DiscoveryProbe(Probe)));
+    for (int Tick = 0; Tick < 3000 && (Listening.PassedOver() < 3 || Listening.Received() < 1); ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Listening.Received(), 1u);
+    EXPECT_EQ(Listening.PassedOver(), 3u);
+    // Said once the receive has waited past them.
+    TListening::TBatch Batch;
+    for (int Tick = 0; Tick < 300 && Batch.PassedOver.Empty(); ++Tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        TListening::TBatch More = Listening.Take();
+        Batch.PassedOver.Add(More.PassedOver);
+        for (TRecordEntry& Entry : More.Entries) Batch.Entries.push_back(std::move(Entry));
+    }
+    const std::vector<TRecordEntry> Appended = std::move(Batch).ToAppend();
+    ASSERT_FALSE(Appended.empty());
+    ASSERT_EQ(Appended.back().Lines.size(), 1u);
+    EXPECT_EQ(Appended.back().Lines[0].rfind("Passed over: 3 SNMPv3 engine-discovery probes, the last from 127.0.0.1:", 0), 0u)
+        << Appended.back().Lines[0];
+    Listening.Stop();
+    ASSERT_TRUE(Listening.Start(Failure));
+    EXPECT_EQ(Listening.Received(), 0u);
+    EXPECT_EQ(Listening.PassedOver(), 0u);
+}
+
 }  // namespace
 }  // namespace kerrowan

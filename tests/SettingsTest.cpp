@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "base/Hex.h"
@@ -19,6 +21,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace kerrowan {
@@ -205,6 +208,154 @@ TEST_F(Settings, BadInputToTheUserCommandsChangesNothing) {
         EXPECT_EQ(FileText(Folder / "snmpv3-users"), Before);
     }
 }
+
+// An engine whose boots can count no further says so when it starts: RFC
+// 3414 has it then take no authenticated message in its time window.
+TEST_F(Settings, AnEngineWhoseBootsCanCountNoFurtherSaysSo) {
+    std::string Problem;
+    const TEngine Made = StartEngine(Folder, true, Problem);
+    ASSERT_EQ(Problem, "");
+    std::ofstream(Folder / "snmpv3-engine", std::ios::binary | std::ios::trunc)
+        << "kerrowan snmpv3-engine 1\nid " << HexRun(Made.Id) << "\nboots 2147483646\n";
+    const TEngine Last = StartEngine(Folder, true, Problem);
+    EXPECT_EQ(Last.Id, Made.Id);
+    EXPECT_EQ(Last.Boots, 2147483647);
+    EXPECT_NE(Problem.find("as many as its boots can count"), std::string::npos) << Problem;
+    Problem.clear();
+    EXPECT_EQ(StartEngine(Folder, true, Problem).Boots, 2147483647);
+    EXPECT_NE(Problem, "") << "said at every start, not only the first";
+}
+
+// Saved files are created for this user alone, since they can hold
+// decrypted messages, and a link planted where the user saves is never
+// written through.
+TEST_F(Settings, SaveNeverWritesThroughALinkAndKeepsTheFileToThisUser) {
+    fs::create_directories(Root);
+    std::string Why;
+    const fs::path Saved = Root / "record.txt";
+    ASSERT_TRUE(SaveFile(Saved, "the record\n", Why)) << Why;
+    EXPECT_EQ(FileText(Saved), "the record\n");
+    ASSERT_TRUE(SaveFile(Saved, "replaced\n", Why)) << Why;
+    EXPECT_EQ(FileText(Saved), "replaced\n");
+#ifndef _WIN32
+    struct stat Status {};
+    ASSERT_EQ(stat(Saved.c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 0777, 0600u);
+    const fs::path Victim = Root / "victim", Planted = Root / "rec.txt";
+    std::ofstream(Victim) << "the victim's own\n";
+    fs::create_symlink(Victim, Planted);
+    EXPECT_FALSE(SaveFile(Planted, "over it\n", Why));
+    EXPECT_EQ(Why, PathText(Planted) + " is a symbolic link to " + PathText(Victim) +
+                       ": Kerrowan does not write through a link; save to the file it points to by its own name, or "
+                       "choose another name");
+    EXPECT_EQ(FileText(Victim), "the victim's own\n");
+    EXPECT_TRUE(fs::is_symlink(Planted));
+    // Nothing of the attempt is left beside it.
+    size_t Entries = 0;
+    for ([[maybe_unused]] const fs::directory_entry& Entry : fs::directory_iterator(Root)) ++Entries;
+    EXPECT_EQ(Entries, 3u);
+#endif
+    EXPECT_FALSE(SaveFile(Root / "no" / "such" / "folder" / "record.txt", "x", Why));
+    EXPECT_NE(Why.find("no"), std::string::npos) << Why;
+}
+
+#ifndef _WIN32
+// What another local user can plant where the settings live: each is
+// refused with its path and what to do, left as it is, and never blocks.
+// The window still opens (it says why in its first line); the terminal
+// commands exit 1 and change nothing.
+TEST_F(Settings, SettingsThatAreNotThisUsersOwnAreRefusedAndLeftAsTheyAre) {
+    const fs::path Elsewhere = Root / "elsewhere";
+    const auto Plain = [&](const char* Name) {
+        fs::create_directories(Folder);
+        std::ofstream(Folder / Name) << "kerrowan snmpv3-users 1\n";
+    };
+    const struct {
+        const char* Reason;
+        fs::path Planted;  // what must be left as it is
+        std::function<void()> Plant;
+        const char* Said;  // part of what the refusal says
+        bool NeedsRoot;
+    } Cases[] = {
+        {"a named pipe as the users file", Folder / "snmpv3-users",
+         [&] { fs::create_directories(Folder); mkfifo((Folder / "snmpv3-users").c_str(), 0600); },
+         "snmpv3-users is a named pipe", false},
+        {"a named pipe as the engine file", Folder / "snmpv3-engine",
+         [&] { fs::create_directories(Folder); mkfifo((Folder / "snmpv3-engine").c_str(), 0600); },
+         "snmpv3-engine is a named pipe", false},
+        {"a named pipe as the MIB folder setting", Folder / "mib-folder",
+         [&] { fs::create_directories(Folder); mkfifo((Folder / "mib-folder").c_str(), 0600); },
+         "mib-folder is a named pipe", false},
+        {"a users file of 1 GiB, mostly holes", Folder / "snmpv3-users",
+         [&] {
+             Plain("snmpv3-users");
+             fs::resize_file(Folder / "snmpv3-users", uintmax_t{1} << 30);
+         },
+         "is longer than any Kerrowan writes there", false},
+        {"the users file a link to another file", Root / "victim",
+         [&] {
+             fs::create_directories(Folder);
+             std::ofstream(Root / "victim") << "kerrowan snmpv3-users 1\n";
+             fs::create_symlink(Root / "victim", Folder / "snmpv3-users");
+         },
+         "snmpv3-users is a symbolic link to", false},
+        {"the settings folder a link to another folder", Elsewhere,
+         [&] {
+             fs::create_directories(Elsewhere);
+             fs::permissions(Elsewhere, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+             fs::create_directory_symlink(Elsewhere, Folder);
+         },
+         "kerrowan is a symbolic link to", false},
+        {"a settings folder others may write to", Folder,
+         [&] {
+             Plain("snmpv3-users");
+             fs::permissions(Folder, fs::perms::all);
+         },
+         "may be written by other users (mode 0777)", false},
+        {"a settings folder of another user", Folder,
+         [&] {
+             Plain("snmpv3-users");
+             fs::permissions(Folder, fs::perms::owner_all);
+             if (chown(Folder.c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
+         },
+         "belongs to user", true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        if (Case.NeedsRoot && geteuid() != 0) {
+            std::cout << "Not tried, as only root can give a folder to another user: " << Case.Reason << "\n";
+            continue;
+        }
+        fs::remove_all(Root);
+        fs::create_directories(Root);
+        Case.Plant();
+        const auto Seen = [&] {
+            struct stat Status {};
+            if (lstat(Case.Planted.c_str(), &Status) != 0) return std::string("gone");
+            return std::to_string(Status.st_mode) + " " + std::to_string(Status.st_uid) + " " +
+                   std::to_string(Status.st_size) + " " + std::to_string(Status.st_mtim.tv_nsec) +
+                   (S_ISREG(Status.st_mode) && Status.st_size < 4096 ? " " + FileText(Case.Planted) : "");
+        };
+        const std::string Before = Seen();
+        const TStoredUsers Read = ReadUsers(Folder);
+        std::string EngineProblem, MibProblem, Why;
+        StartEngine(Folder, true, EngineProblem);
+        ReadMibFolder(Folder, MibProblem);
+        const std::string Said = Read.Problem + "|" + EngineProblem + "|" + MibProblem;
+        EXPECT_NE(Said.find(Case.Said), std::string::npos) << Said;
+        EXPECT_EQ(Command({"--add-v3-user", "u9", "--auth", "SHA"}, {"auth-passphrase"}) == 0, Read.Problem.empty())
+            << Err.str();
+        if (!Read.Problem.empty()) {
+            EXPECT_EQ(Command({"--list-v3-users"}), 1);
+            EXPECT_NE(Err.str().find(Case.Said), std::string::npos) << Err.str();
+        }
+        WriteMibFolder(Folder, Root / "mibs", Why);
+        EXPECT_EQ(Seen(), Before) << "what was planted was changed";
+    }
+    fs::remove_all(Root);
+}
+#endif
 
 }  // namespace
 }  // namespace kerrowan

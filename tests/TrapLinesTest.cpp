@@ -3,11 +3,13 @@
 // a "Nothing..." came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "net/BlockSocket.h"
 #include "support/TestSupport.h"
 #include "show/HonestText.h"
+#include "show/SecurityLines.h"
 #include "show/TrapLines.h"
 #include "show/ValueText.h"
 #include "ui/WindowPlace.h"
@@ -586,29 +588,60 @@ TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
 
 // Datagrams an attempt answered and listened past (an SNMPv3 engine
 // discovery, a message outside the time window) are told, whether or not
-// something came after them.
+// something came after them: one each as it was, many as a count and the
+// last sender, so that a flood of them is one line.
 TEST(TrapLines, WhatAnAttemptAnsweredAndPassedOverIsTold) {
-    using TReply = TSecurityOutcome::TReply;
-    const TPassedOver Probe{"127.0.0.1", 40001, TReply::EngineDiscovery, true};
-    const TPassedOver Late{"127.0.0.1", 40001, TReply::TimeWindow, true};
+    TPassedOver Probe;
+    Probe.Discovery.Add("127.0.0.1", 40001, true, false);
     const std::string ProbeWords = "an SNMPv3 engine-discovery probe from 127.0.0.1:40001, answered with a Report of "
                                    "this program's engine ID, boots and time";
     TTrapAttempt Nothing;
     Nothing.Details.ReceiveError = TUDPBlockSocket::ErrTimedOut;
-    Nothing.Details.PassedOver = {Probe};
+    Nothing.Details.PassedOver = Probe;
     EXPECT_EQ(TrapLines(Nothing),
               (std::vector<std::string>{"Nothing...", "Only " + ProbeWords + ", came to UDP port 162 within 5 s; "
                                                                              "nothing else came."}));
-    Nothing.Details.PassedOver = {Probe, Late};
+    TPassedOver Both = Probe;
+    Both.TimeWindow.Add("127.0.0.1", 40001, true, false);
+    Nothing.Details.PassedOver = Both;
     EXPECT_EQ(TrapLines(Nothing)[1],
-              "Only 2 datagrams answered and passed over (the last: an SNMPv3 message from 127.0.0.1:40001 outside "
-              "this program's time window, answered with a Report of this program's engine boots and time, so that "
-              "its sender sends it again in step), came to UDP port 162 within 5 s; nothing else came.");
+              "Only " + ProbeWords + "; and an SNMPv3 message from 127.0.0.1:40001 outside this program's time window, "
+              "answered with a Report of this program's engine boots and time, so that its sender sends it again in "
+              "step, came to UDP port 162 within 5 s; nothing else came.");
     TTrapAttempt Trap = ReceivedTrap();
-    Trap.Details.PassedOver = {Probe};
+    Trap.Details.PassedOver = Probe;
     const std::vector<std::string> Lines = TrapLines(Trap);
     ASSERT_GE(Lines.size(), 10u);
     EXPECT_EQ(Lines[9], "Passed over: " + ProbeWords);
+}
+
+TEST(TrapLines, AFloodOfProbesIsOneLineWithItsCountAndLastSender) {
+    TPassedOver Flood;
+    for (int Probe = 0; Probe < 158370; ++Probe)
+        Flood.Discovery.Add(Probe % 2 ? "10.9.9.9" : "10.9.9.8", static_cast<uint16_t>(40000 + Probe % 2), Probe < 2500,
+                            Probe >= 2500);
+    TTrapAttempt Trap = ReceivedTrap();
+    Trap.Details.PassedOver = Flood;
+    const std::vector<std::string> Lines = TrapLines(Trap);
+    const auto Passed = std::count_if(Lines.begin(), Lines.end(), [](const std::string& Line) {
+        return Line.rfind("Passed over: ", 0) == 0;
+    });
+    EXPECT_EQ(Passed, 1);
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(),
+                        "Passed over: 158,370 SNMPv3 engine-discovery probes, the last from 10.9.9.9:40001; 2,500 "
+                        "answered with a Report of this program's engine ID, boots and time; 155,870 not answered: "
+                        "more came than this program answers (50 a second to one address, 200 in all), so that no "
+                        "sender can make it flood another"),
+              Lines.end());
+    // An engine whose boots can count no further says so, not that its sender comes again in step.
+    TPassedOver Late;
+    Late.TimeWindow.Add("192.0.2.1", 161, true, false);
+    Late.BootsAtMost = true;
+    EXPECT_EQ(PassedOverLines(Late),
+              std::vector<std::string>{"Passed over: an SNMPv3 message from 192.0.2.1:161 outside this program's time "
+                                       "window, answered with a Report of this program's engine boots and time; its "
+                                       "engine boots are at their most, so no message can be in its time window until "
+                                       "its engine is made anew"});
 }
 
 #ifndef _WIN32

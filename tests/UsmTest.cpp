@@ -323,9 +323,9 @@ TEST_F(UsmInform, AuthenticatedAndEncryptedInformsAreAnsweredAfterDiscovery) {
         EXPECT_TRUE(Receiver.Acknowledged);
         EXPECT_EQ(Receiver.SecurityOutcome.Auth, TCheck::Passed);
         EXPECT_TRUE(Receiver.SecurityOutcome.InTimeWindow);
-        ASSERT_EQ(Receiver.PassedOver.size(), 1u) << "the discovery probe";
-        EXPECT_EQ(Receiver.PassedOver[0].Reply, TSecurityOutcome::TReply::EngineDiscovery);
-        EXPECT_TRUE(Receiver.PassedOver[0].Sent);
+        EXPECT_EQ(Receiver.PassedOver.Discovery.Count, 1u) << "the discovery probe";
+        EXPECT_EQ(Receiver.PassedOver.Discovery.Answered, 1u);
+        EXPECT_EQ(Receiver.PassedOver.TimeWindow.Count, 0u);
     }
 }
 
@@ -339,8 +339,8 @@ TEST_F(UsmInform, AnInformOutsideTheTimeWindowGetsTheTimeAndComesAgain) {
                                 "0x" + HexRun(Own.Id), "-Z", "7,99999"}),
               0);
     EXPECT_TRUE(Receiver.Acknowledged);
-    ASSERT_FALSE(Receiver.PassedOver.empty());
-    EXPECT_EQ(Receiver.PassedOver.back().Reply, TSecurityOutcome::TReply::TimeWindow);
+    EXPECT_GE(Receiver.PassedOver.TimeWindow.Count, 1u);
+    EXPECT_EQ(Receiver.PassedOver.TimeWindow.Answered, Receiver.PassedOver.TimeWindow.Count);
 }
 
 TEST_F(UsmInform, AnInformOfAnUnknownUserIsShownAndRefused) {
@@ -352,6 +352,91 @@ TEST_F(UsmInform, AnInformOfAnUnknownUserIsShownAndRefused) {
     EXPECT_FALSE(Receiver.Acknowledged);
     EXPECT_EQ(Receiver.SecurityOutcome.User, TUser::Unknown);
     EXPECT_EQ(Receiver.SecurityOutcome.ReplyWords, "a Report (usmStatsUnknownUserNames)");
+}
+
+// A sender that knows a user's name (it travels in clear) but not its key
+// sends authenticated messages with a new engine ID each: nothing of them
+// is kept. A verified engine's keys are kept and used again.
+TEST(UsmKeys, OnlyVerifiedEnginesKeysAreKept) {
+    TUsm Usm({MakeUser("u1", "", TAuthProtocol::Sha, "auth-pass", TPrivProtocol::Aes, "priv-pass")}, {});
+    const auto Trap = [&](const std::string& Engine) {
+        return Catch(Usm, [&](const std::string& Target, uint16_t) {
+            std::vector<std::string> Args = TrapArgs(Target, "u1", "SHA", "auth-pass", "AES", "priv-pass");
+            Args[3] = "0x" + Engine;
+            test::RunSnmpTrap(Args);
+        });
+    };
+    const TCaught First = Trap(SenderEngine);
+    ASSERT_EQ(First.Outcome.Auth, TCheck::Passed);
+    EXPECT_EQ(Usm.KeptKeys(), 1u);
+    // The same datagram with 5,000 other engine IDs of its length: each fails its digest.
+    const std::string Engine = Hex(SenderEngine);
+    for (uint32_t Forged = 0; Forged < 5000; ++Forged) {
+        std::string Datagram = First.Datagram;
+        std::string Other = Engine;
+        for (size_t Octet = 0; Octet < 4; ++Octet) Other[4 + Octet] = static_cast<char>((Forged >> (8 * Octet)) + 1);
+        for (size_t At = Datagram.find(Engine); At != std::string::npos; At = Datagram.find(Engine, At + 1))
+            Datagram.replace(At, Engine.size(), Other);
+        TSnmpMessage Message = DecodeMessage(Datagram);
+        ASSERT_EQ(Usm.Process(Datagram, Message).Auth, TCheck::Failed);
+    }
+    EXPECT_EQ(Usm.KeptKeys(), 1u) << "an engine whose message failed its digest was kept";
+    EXPECT_EQ(Trap(SenderEngine).Outcome.Priv, TCheck::Passed);
+    EXPECT_EQ(Usm.KeptKeys(), 1u) << "the verified engine's keys were made again";
+    EXPECT_EQ(Trap("8000000001020305").Outcome.Auth, TCheck::Passed);
+    EXPECT_EQ(Usm.KeptKeys(), 2u);
+}
+
+// The keys kept are bounded: past the most, the least recently used go.
+TEST(UsmKeys, TheKeyCacheForgetsTheLeastRecentlyUsed) {
+    TKeyCache Cache;
+    for (size_t Engine = 0; Engine < TKeyCache::MaxPairs; ++Engine)
+        Cache.Keep(0, std::to_string(Engine), TLocalKeys{std::to_string(Engine), {}, {}, {}});
+    ASSERT_NE(Cache.Find(0, "0"), nullptr);  // used again: now the most recent
+    Cache.Keep(0, "new", TLocalKeys{"new", {}, {}, {}});
+    EXPECT_EQ(Cache.Size(), TKeyCache::MaxPairs);
+    EXPECT_EQ(Cache.Find(0, "1"), nullptr) << "the least recently used stayed";
+    ASSERT_NE(Cache.Find(0, "0"), nullptr);
+    EXPECT_EQ(Cache.Find(0, "0")->Auth, "0");
+    EXPECT_EQ(Cache.Find(0, "new")->Auth, "new");
+    EXPECT_EQ(Cache.Find(1, "new"), nullptr) << "another user's pair is another pair";
+}
+
+// A flood of discovery probes, all from one address: the first are
+// answered, the rest counted and not, and what reached the sender is what
+// was counted as answered.
+TEST(UsmInformFlood, AProbeFloodIsAnsweredAtTheLimitedRateAndCounted) {
+    TUsm Usm({}, TEngine{NewEngineId(), 1});
+    TReplyLimit Limit;
+    TTrapSNMP Receiver;
+    Receiver.Security = &Usm;
+    Receiver.Replies = &Limit;
+    const uint16_t Port = test::FreeUdpPort();
+    Receiver.Message.Port = std::to_string(Port);
+    ASSERT_TRUE(Receiver.Listen());
+    TUDPBlockSocket Prober;
+    test::OpenAndBind(Prober, "127.0.0.1", "0");
+    const std::string Probe = test::DiscoveryProbe(77);
+    std::thread Sender([&] {
+        for (int Sent = 0; Sent < 2000; ++Sent) {
+            ASSERT_TRUE(Prober.SendTo("127.0.0.1", Port, Probe));
+            if (Sent % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    // Probes keep the receive going to its end, each one counted.
+    EXPECT_FALSE(Receiver.ReceiveNext(5000));
+    Sender.join();
+    const TPassedOverCount& Passed = Receiver.PassedOver.Discovery;
+    uint64_t Reports = 0;
+    for (std::string Report = Prober.ReceivePacket(500); Prober.ErrorCode() == 0; Report = Prober.ReceivePacket(500)) {
+        ++Reports;
+        EXPECT_EQ(DecodeMessage(Report).PduTag, pdu::Report);
+    }
+    EXPECT_GT(Passed.Count, 1000u) << "the receive took too few probes to say anything";
+    EXPECT_EQ(Passed.Answered + Passed.Limited, Passed.Count);
+    EXPECT_EQ(Reports, Passed.Answered);
+    EXPECT_GE(Passed.Answered, 50u) << "the first second's worth at once";
+    EXPECT_LT(Passed.Answered, Passed.Count / 4);
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ bool TUDPBlockSocket::SendToSender(const std::string& Datagram) {
     return platform::SendTo(Handle, Datagram, Sender) == static_cast<int>(Datagram.size());
 }
 
+bool TUDPBlockSocket::SendTo(const std::string& Address, uint16_t Port, const std::string& Datagram) {
+    sockaddr_storage To{};
+    To.ss_family = static_cast<decltype(To.ss_family)>(AddressFamily);
+    void* Where = AddressFamily == AF_INET6 ? static_cast<void*>(&reinterpret_cast<sockaddr_in6&>(To).sin6_addr)
+                                            : static_cast<void*>(&reinterpret_cast<sockaddr_in&>(To).sin_addr);
+    if (AddressFamily == AF_INET6) reinterpret_cast<sockaddr_in6&>(To).sin6_port = htons(Port);
+    else reinterpret_cast<sockaddr_in&>(To).sin_port = htons(Port);
+    if (Handle == platform::InvalidSocket || inet_pton(AddressFamily, Address.c_str(), Where) != 1) return false;
+    return platform::SendTo(Handle, Datagram, To) == static_cast<int>(Datagram.size());
+}
+
 int32_t TUDPBlockSocket::ErrorCode() const { return LastErrorCode; }
 
 void TUDPBlockSocket::CloseSocket() {

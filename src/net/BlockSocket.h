@@ -50,6 +50,9 @@ public:
     // Answers the sender of the last datagram received with Datagram; true
     // when it went whole. ErrorCode() keeps what the receive left there.
     bool SendToSender(const std::string& Datagram);
+    // Sends Datagram to Address (numeric, of this socket's family) and
+    // Port; true when it went whole.
+    bool SendTo(const std::string& Address, uint16_t Port, const std::string& Datagram);
     int32_t ErrorCode() const;
     void CloseSocket();
     // The port actually bound, 0 before a successful bind.

@@ -1,8 +1,11 @@
-// The one place where Linux and Windows differ for settings: where they
-// live, files that only this user may read, and keys kept so that only
-// this user can use them.
+// The one place where Linux and Windows differ for settings and saved
+// files: where the settings live, and files that only this user may read,
+// opened so that no other user can steer what is read or written: no link
+// is followed, nothing blocks on open, and a file that is not this user's
+// own, or larger than it could be, is refused, never written over.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -16,18 +19,35 @@ inline std::string PathText(const std::filesystem::path& Path) {
     return std::string(Text.begin(), Text.end());
 }
 
-// Reads a whole file; false with Why when it is there but cannot be read.
-// A missing file reads as empty, with Missing set.
-bool ReadWholeFile(const std::filesystem::path& Path, std::string& Contents, bool& Missing, std::string& Why);
+// Reads the setting Name in Folder, this user's settings folder. The folder
+// must be a directory of this user's own that no other user may write to,
+// and not a link; the setting a regular file of this user's own, not a
+// link, of at most MostBytes. A missing folder or file reads as empty, with
+// Missing set. False otherwise, with Why: the path and what is wrong with
+// it, and what to do.
+bool ReadSetting(const std::filesystem::path& Folder, const std::string& Name, size_t MostBytes,
+                 std::string& Contents, bool& Missing, std::string& Why);
 
-// Writes Contents in place of Path through a temporary file renamed over
-// it, so that no one ever finds it half written. Private: on Linux, only
-// this user may read it (0600); otherwise the user's umask decides. False
-// with Why when it could not be done; the folder must be there.
-bool ReplaceFile(const std::filesystem::path& Path, const std::string& Contents, bool Private, std::string& Why);
+// Whether Folder, this user's settings folder, is one ReadSetting reads
+// from (or is not there yet); false with Why when it is refused.
+bool SettingsFolderUsable(const std::filesystem::path& Folder, std::string& Why);
 
-// ReplaceFile, privately, with the folder made when missing (on Linux, 0700).
-bool WritePrivateFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why);
+// Writes Contents as the setting Name in Folder (made when missing, on
+// Linux 0700, and narrowed to that when wider), through a temporary file
+// renamed over it, so that no one ever finds it half written; only this
+// user may read it. Refused, with Why, where ReadSetting would refuse the
+// folder or what stands at Name, so that nothing that is not this user's
+// own is ever written over.
+bool WriteSetting(const std::filesystem::path& Folder, const std::string& Name, const std::string& Contents,
+                  std::string& Why);
+
+// Writes Contents at Path, a file the user chose, through a temporary file
+// renamed over it; created readable by this user only, as what is saved
+// may hold decrypted messages. A path that is a symbolic link (on Windows,
+// any reparse point) is refused, with Why naming what it points to: its
+// target is never changed through it. False with Why when it could not be
+// written.
+bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why);
 
 #ifndef _WIN32
 // Keeps the passphrases and keys in this process's memory out of core

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,28 @@ std::string Reason(const std::filesystem::path& Path, int Error) {
     return PathText(Path) + ": " + std::strerror(Error);
 }
 
+// A descriptor, closed when it goes.
+class TDescriptor {
+public:
+    explicit TDescriptor(int Handle = -1) : Handle(Handle) {}
+    ~TDescriptor() {
+        if (Handle >= 0) ::close(Handle);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Get() const { return Handle; }
+    bool Open() const { return Handle >= 0; }
+    // Hands the descriptor on, no longer closed here.
+    int Release() {
+        const int Handed = Handle;
+        Handle = -1;
+        return Handed;
+    }
+
+private:
+    int Handle;
+};
+
 // Writes all of Contents to an open descriptor.
 bool WriteAll(int File, const std::string& Contents) {
     for (size_t Done = 0; Done < Contents.size();) {
@@ -26,6 +49,105 @@ bool WriteAll(int File, const std::string& Contents) {
         Done += static_cast<size_t>(Written);
     }
     return true;
+}
+
+std::string UserName(uid_t Uid) {
+    const passwd* Entry = getpwuid(Uid);
+    return Entry != nullptr ? std::string(Entry->pw_name) : "with id " + std::to_string(Uid);
+}
+
+// What a symbolic link at Path points to, as the words that name it.
+std::string LinkWords(const std::filesystem::path& Path) {
+    std::error_code Error;
+    const std::filesystem::path Target = std::filesystem::read_symlink(Path, Error);
+    return Error ? std::string("a symbolic link") : "a symbolic link to " + PathText(Target);
+}
+
+// What stands at Path, when it is not what was looked for.
+std::string KindWords(const struct stat& Status) {
+    if (S_ISDIR(Status.st_mode)) return "a folder";
+    if (S_ISFIFO(Status.st_mode)) return "a named pipe";
+    if (S_ISSOCK(Status.st_mode)) return "a socket";
+    if (S_ISCHR(Status.st_mode) || S_ISBLK(Status.st_mode)) return "a device";
+    return "not a plain file";
+}
+
+// Opens Folder, this user's settings folder, when it is a directory of this
+// user's own that no other user may write to; narrows it to 0700 on the
+// open descriptor. With Create, makes it first when it is missing.
+// Missing: not there (and not made).
+int OpenFolder(const std::filesystem::path& Folder, bool Create, bool& Missing, std::string& Why) {
+    Missing = false;
+    if (Create) {
+        std::error_code Ignored;
+        std::filesystem::create_directories(Folder.parent_path(), Ignored);
+        if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            Why = Reason(Folder, errno);
+            return -1;
+        }
+    }
+    const std::string Shown = PathText(Folder);
+    TDescriptor Opened(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!Opened.Open()) {
+        const int Error = errno;
+        struct stat Status {};
+        if (Error == ENOENT) {
+            Missing = true;
+        } else if (::lstat(Folder.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode)) {
+            Why = Shown + " is " + LinkWords(Folder) + ", not a folder: Kerrowan keeps its settings only in a folder "
+                  "of this user's own, and neither reads nor writes them through a link; remove the link, and "
+                  "Kerrowan makes the folder";
+        } else if (Error == ENOTDIR) {
+            Why = Shown + " is not a folder: Kerrowan neither reads nor writes its settings there; move it aside, and "
+                  "Kerrowan makes the folder";
+        } else {
+            Why = Reason(Folder, Error);
+        }
+        return -1;
+    }
+    struct stat Status {};
+    if (::fstat(Opened.Get(), &Status) != 0) {
+        Why = Reason(Folder, errno);
+        return -1;
+    }
+    if (Status.st_uid != ::geteuid()) {
+        Why = Shown + " belongs to user " + UserName(Status.st_uid) + ", not to this user: Kerrowan neither reads "
+              "nor writes its settings there; move it aside, and Kerrowan makes a folder of this user's own";
+        return -1;
+    }
+    if ((Status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char Mode[8];
+        std::snprintf(Mode, sizeof Mode, "%04o", static_cast<unsigned>(Status.st_mode & 07777));
+        Why = Shown + " may be written by other users (mode " + Mode + "), who could have put files there: "
+              "Kerrowan reads none of them; look at what is in it, then make it this user's alone with: chmod 700 " +
+              Shown;
+        return -1;
+    }
+    // Made earlier with wider rights to read: narrowed.
+    if ((Status.st_mode & 077) != 0 && ::fchmod(Opened.Get(), 0700) != 0) {
+        Why = Reason(Folder, errno);
+        return -1;
+    }
+    return Opened.Release();
+}
+
+// Whether the entry Name of the open folder, described by Status, is a
+// setting Kerrowan may read or replace: a plain file of this user's own.
+bool IsOurs(const std::filesystem::path& Path, const struct stat& Status, std::string& Why) {
+    const std::string Shown = PathText(Path);
+    if (S_ISLNK(Status.st_mode)) {
+        Why = Shown + " is " + LinkWords(Path) + ": Kerrowan neither reads nor writes a setting through a link; "
+              "remove it";
+    } else if (!S_ISREG(Status.st_mode)) {
+        Why = Shown + " is " + KindWords(Status) + ", not a file Kerrowan writes: it is neither read nor written "
+              "over; remove it";
+    } else if (Status.st_uid != ::geteuid()) {
+        Why = Shown + " belongs to user " + UserName(Status.st_uid) + ", not to this user: it is neither read nor "
+              "written over; remove it";
+    } else {
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -48,58 +170,115 @@ std::filesystem::path SettingsFolder() {
     return std::filesystem::path(Home) / ".config" / "kerrowan";
 }
 
-bool ReadWholeFile(const std::filesystem::path& Path, std::string& Contents, bool& Missing, std::string& Why) {
+bool ReadSetting(const std::filesystem::path& Folder, const std::string& Name, size_t MostBytes,
+                 std::string& Contents, bool& Missing, std::string& Why) {
     Contents.clear();
-    Missing = false;
-    const int File = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (File < 0) {
-        Missing = errno == ENOENT;
-        if (!Missing) Why = Reason(Path, errno);
-        return Missing;
-    }
-    char Buffer[4096];
-    for (;;) {
-        const ssize_t Read = ::read(File, Buffer, sizeof Buffer);
-        if (Read < 0 && errno == EINTR) continue;
-        if (Read < 0) Why = Reason(Path, errno);
-        if (Read <= 0) break;
-        Contents.append(Buffer, static_cast<size_t>(Read));
-    }
-    ::close(File);
-    return Why.empty();
-}
-
-bool ReplaceFile(const std::filesystem::path& Path, const std::string& Contents, bool Private, std::string& Why) {
-    std::filesystem::path Temporary = Path;
-    Temporary += ".new";
-    ::unlink(Temporary.c_str());
-    const int File = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, Private ? 0600 : 0666);
-    if (File < 0) {
-        Why = Reason(Temporary, errno);
+    const TDescriptor Opened(OpenFolder(Folder, false, Missing, Why));
+    if (!Opened.Open()) return Missing;
+    const std::filesystem::path Path = Folder / Name;
+    // Not blocking: a named pipe planted there is opened at once, then refused.
+    const TDescriptor File(::openat(Opened.Get(), Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat Status {};
+    if (!File.Open()) {
+        const int Error = errno;
+        Missing = Error == ENOENT;
+        if (Missing) return true;
+        if (::fstatat(Opened.Get(), Name.c_str(), &Status, AT_SYMLINK_NOFOLLOW) != 0 || IsOurs(Path, Status, Why))
+            Why = Reason(Path, Error);
         return false;
     }
-    const bool Written = WriteAll(File, Contents) && ::fsync(File) == 0;
-    const int WriteError = errno;
-    ::close(File);
-    if (!Written || ::rename(Temporary.c_str(), Path.c_str()) != 0) {
-        Why = Reason(Written ? Path : Temporary, Written ? errno : WriteError);
-        ::unlink(Temporary.c_str());
+    if (::fstat(File.Get(), &Status) != 0) {
+        Why = Reason(Path, errno);
+        return false;
+    }
+    if (!IsOurs(Path, Status, Why)) return false;
+    const auto TooLong = [&] {
+        Why = PathText(Path) + " is longer than any Kerrowan writes there (at most " + std::to_string(MostBytes) +
+              " bytes): it is neither read nor written over; remove it";
+        return false;
+    };
+    if (static_cast<uintmax_t>(Status.st_size) > MostBytes) return TooLong();
+    char Buffer[4096];
+    for (;;) {
+        const ssize_t Read = ::read(File.Get(), Buffer, sizeof Buffer);
+        if (Read < 0 && errno == EINTR) continue;
+        if (Read < 0) {
+            Why = Reason(Path, errno);
+            return false;
+        }
+        if (Read == 0) return true;
+        // A file that grows while it is read is cut off as well.
+        if (Contents.size() + static_cast<size_t>(Read) > MostBytes) return TooLong();
+        Contents.append(Buffer, static_cast<size_t>(Read));
+    }
+}
+
+bool SettingsFolderUsable(const std::filesystem::path& Folder, std::string& Why) {
+    bool Missing = false;
+    const TDescriptor Opened(OpenFolder(Folder, false, Missing, Why));
+    return Opened.Open() || Missing;
+}
+
+bool WriteSetting(const std::filesystem::path& Folder, const std::string& Name, const std::string& Contents,
+                  std::string& Why) {
+    bool Missing = false;
+    const TDescriptor Opened(OpenFolder(Folder, true, Missing, Why));
+    if (!Opened.Open()) {
+        if (Missing) Why = Reason(Folder, ENOENT);
+        return false;
+    }
+    const std::filesystem::path Path = Folder / Name;
+    struct stat Status {};
+    if (::fstatat(Opened.Get(), Name.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0 && !IsOurs(Path, Status, Why))
+        return false;
+    // The folder is this user's alone: no one else can put a temporary there.
+    const std::string Temporary = Name + ".new";
+    ::unlinkat(Opened.Get(), Temporary.c_str(), 0);
+    const TDescriptor File(
+        ::openat(Opened.Get(), Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!File.Open()) {
+        Why = Reason(Folder / Temporary, errno);
+        return false;
+    }
+    if (!WriteAll(File.Get(), Contents) || ::fsync(File.Get()) != 0) {
+        Why = Reason(Folder / Temporary, errno);
+        ::unlinkat(Opened.Get(), Temporary.c_str(), 0);
+        return false;
+    }
+    if (::renameat(Opened.Get(), Temporary.c_str(), Opened.Get(), Name.c_str()) != 0) {
+        Why = Reason(Path, errno);
+        ::unlinkat(Opened.Get(), Temporary.c_str(), 0);
         return false;
     }
     return true;
 }
 
-bool WritePrivateFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
-    const std::filesystem::path Folder = Path.parent_path();
-    std::error_code Error;
-    std::filesystem::create_directories(Folder.parent_path(), Error);
-    if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) {
+bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
+    struct stat Status {};
+    if (::lstat(Path.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode)) {
+        Why = PathText(Path) + " is " + LinkWords(Path) + ": Kerrowan does not write through a link; save to the "
+              "file it points to by its own name, or choose another name";
+        return false;
+    }
+    const std::filesystem::path Folder = Path.has_parent_path() ? Path.parent_path() : std::filesystem::path(".");
+    // A name no one else can guess or have planted: the folder may be shared.
+    std::string Temporary = PathText(Folder / ("." + PathText(Path.filename()) + ".XXXXXX"));
+    const TDescriptor File(::mkostemp(Temporary.data(), O_CLOEXEC));
+    if (!File.Open()) {
         Why = Reason(Folder, errno);
         return false;
     }
-    // A folder made earlier with wider rights is narrowed.
-    ::chmod(Folder.c_str(), 0700);
-    return ReplaceFile(Path, Contents, true, Why);
+    if (!WriteAll(File.Get(), Contents) || ::fsync(File.Get()) != 0) {
+        Why = Reason(Path, errno);
+        ::unlink(Temporary.c_str());
+        return false;
+    }
+    if (::rename(Temporary.c_str(), Path.c_str()) != 0) {
+        Why = Reason(Path, errno);
+        ::unlink(Temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string ProtectKey(const std::string& Key) { return Key; }

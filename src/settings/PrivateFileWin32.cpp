@@ -4,8 +4,7 @@
 #include <shlobj.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <random>
 
 #include "settings/PrivateFile.h"
 
@@ -25,6 +24,86 @@ std::string Taken(DATA_BLOB& Made) {
     return Bytes;
 }
 
+// A handle, closed when it goes.
+class THandle {
+public:
+    explicit THandle(HANDLE Handle) : Handle(Handle) {}
+    ~THandle() {
+        if (Open()) CloseHandle(Handle);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    HANDLE Get() const { return Handle; }
+    bool Open() const { return Handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE Handle;
+};
+
+// What stands at Path; false when nothing does.
+bool Attributes(const std::filesystem::path& Path, DWORD& Found) {
+    Found = GetFileAttributesW(Path.c_str());
+    return Found != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether Folder is one settings are read from: not a link or other
+// reparse point (a junction would send them elsewhere), and a folder.
+// Missing: not there.
+bool FolderUsable(const std::filesystem::path& Folder, bool& Missing, std::string& Why) {
+    DWORD Found = 0;
+    Missing = !Attributes(Folder, Found);
+    if (Missing) return false;
+    if ((Found & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        Why = PathText(Folder) + " is a link or junction, not a folder: Kerrowan keeps its settings only in a folder "
+              "of its own, and neither reads nor writes them through a link; remove it, and Kerrowan makes the folder";
+        return false;
+    }
+    if ((Found & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        Why = PathText(Folder) + " is not a folder: Kerrowan neither reads nor writes its settings there; move it "
+              "aside, and Kerrowan makes the folder";
+        return false;
+    }
+    return true;
+}
+
+// Whether what stands at Path (its attributes Found) is a setting Kerrowan
+// may read or replace: a plain file, not a link.
+bool IsPlainFile(const std::filesystem::path& Path, DWORD Found, std::string& Why) {
+    if ((Found & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        Why = PathText(Path) + " is a link: Kerrowan neither reads nor writes a setting through a link; remove it";
+    else if ((Found & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        Why = PathText(Path) + " is a folder, not a file Kerrowan writes: it is neither read nor written over; remove it";
+    else
+        return true;
+    return false;
+}
+
+// Writes Contents to a new file at Temporary, never one that was there.
+bool WriteNew(const std::filesystem::path& Temporary, const std::string& Contents) {
+    const THandle File(CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!File.Open()) return false;
+    DWORD Written = 0;
+    return WriteFile(File.Get(), Contents.data(), static_cast<DWORD>(Contents.size()), &Written, nullptr) &&
+           Written == Contents.size() && FlushFileBuffers(File.Get());
+}
+
+// Contents through Temporary, renamed over Path.
+bool Replace(const std::filesystem::path& Path, const std::filesystem::path& Temporary, const std::string& Contents,
+             std::string& Why) {
+    if (!WriteNew(Temporary, Contents)) {
+        Why = Reason(Temporary, "cannot be written");
+        DeleteFileW(Temporary.c_str());
+        return false;
+    }
+    if (!MoveFileExW(Temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Why = Reason(Path, "cannot be replaced");
+        DeleteFileW(Temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // %APPDATA% as the user's environment has it, or where the system keeps it.
@@ -36,44 +115,71 @@ std::filesystem::path SettingsFolder() {
     return std::filesystem::path(Folder) / L"Kerrowan";
 }
 
-bool ReadWholeFile(const std::filesystem::path& Path, std::string& Contents, bool& Missing, std::string& Why) {
+bool SettingsFolderUsable(const std::filesystem::path& Folder, std::string& Why) {
+    bool Missing = false;
+    return FolderUsable(Folder, Missing, Why) || Missing;
+}
+
+bool ReadSetting(const std::filesystem::path& Folder, const std::string& Name, size_t MostBytes,
+                 std::string& Contents, bool& Missing, std::string& Why) {
     Contents.clear();
-    std::error_code Error;
-    Missing = !std::filesystem::exists(Path, Error);
+    if (!FolderUsable(Folder, Missing, Why)) return Missing;
+    const std::filesystem::path Path = Folder / Name;
+    DWORD Found = 0;
+    Missing = !Attributes(Path, Found);
     if (Missing) return true;
-    std::ifstream File(Path, std::ios::binary);
-    if (!File) {
-        Why = Reason(Path, "cannot be opened");
+    if (!IsPlainFile(Path, Found, Why)) return false;
+    const THandle File(CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    LARGE_INTEGER Size{};
+    if (!File.Open() || GetFileType(File.Get()) != FILE_TYPE_DISK || !GetFileSizeEx(File.Get(), &Size)) {
+        Why = Reason(Path, "cannot be opened as a file");
         return false;
     }
-    Contents.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+    if (static_cast<unsigned long long>(Size.QuadPart) > MostBytes) {
+        Why = PathText(Path) + " is longer than any Kerrowan writes there (at most " + std::to_string(MostBytes) +
+              " bytes): it is neither read nor written over; remove it";
+        return false;
+    }
+    Contents.resize(static_cast<size_t>(Size.QuadPart));
+    DWORD Read = 0;
+    if (!Contents.empty() && !ReadFile(File.Get(), Contents.data(), static_cast<DWORD>(Contents.size()), &Read, nullptr)) {
+        Why = Reason(Path, "cannot be read");
+        return false;
+    }
+    Contents.resize(Read);
     return true;
 }
 
-// %APPDATA% is this user's alone: the folder and its files take its rights;
-// elsewhere a file takes the rights of the folder it is in.
-bool ReplaceFile(const std::filesystem::path& Path, const std::string& Contents, bool, std::string& Why) {
+// %APPDATA% is this user's alone: the folder and its files take its rights.
+bool WriteSetting(const std::filesystem::path& Folder, const std::string& Name, const std::string& Contents,
+                  std::string& Why) {
+    std::error_code Ignored;
+    std::filesystem::create_directories(Folder, Ignored);
+    bool Missing = false;
+    if (!FolderUsable(Folder, Missing, Why)) {
+        if (Missing) Why = Reason(Folder, "cannot be made");
+        return false;
+    }
+    const std::filesystem::path Path = Folder / Name;
+    if (DWORD Found = 0; Attributes(Path, Found) && !IsPlainFile(Path, Found, Why)) return false;
     std::filesystem::path Temporary = Path;
     Temporary += L".new";
-    {
-        std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
-        if (!(File << Contents) || !File.flush()) {
-            Why = Reason(Temporary, "cannot be written");
-            return false;
-        }
-    }
-    if (!MoveFileExW(Temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Why = Reason(Path, "cannot be replaced");
-        DeleteFileW(Temporary.c_str());
-        return false;
-    }
-    return true;
+    DeleteFileW(Temporary.c_str());
+    return Replace(Path, Temporary, Contents, Why);
 }
 
-bool WritePrivateFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
-    std::error_code Error;
-    std::filesystem::create_directories(Path.parent_path(), Error);
-    return ReplaceFile(Path, Contents, true, Why);
+// A file the user chose takes the rights of the folder it is in: on
+// Windows, a user's own folders are theirs alone.
+bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
+    if (DWORD Found = 0; Attributes(Path, Found) && (Found & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        Why = PathText(Path) + " is a link: Kerrowan does not write through a link; save to the file it points to by "
+              "its own name, or choose another name";
+        return false;
+    }
+    std::filesystem::path Temporary = Path;
+    Temporary += L"." + std::to_wstring(std::random_device{}()) + L".new";
+    return Replace(Path, Temporary, Contents, Why);
 }
 
 std::string ProtectKey(const std::string& Key) {

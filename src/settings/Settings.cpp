@@ -15,6 +15,10 @@ constexpr char UsersHeader[] = "kerrowan snmpv3-users 1";
 constexpr char EngineHeader[] = "kerrowan snmpv3-engine 1";
 constexpr char Nothing[] = "-";
 constexpr int64_t MostBoots = 2147483647;
+// Far more than Kerrowan ever writes: a user takes a few hundred bytes, so a
+// thousand users fit in a third of this; an engine, a few dozen.
+constexpr size_t MostUsersBytes = 1 << 20;
+constexpr size_t MostEngineBytes = 4096;
 
 std::string Field(const std::string& Bytes) { return Bytes.empty() ? Nothing : HexRun(Bytes); }
 
@@ -56,15 +60,15 @@ struct TRead {
     std::string Problem;
 };
 
-TRead ReadSetting(const std::filesystem::path& Folder, const char* Name) {
+TRead ReadFile(const std::filesystem::path& Folder, const char* Name, size_t MostBytes) {
     TRead Read;
     Read.Path = Folder / Name;
-    ReadWholeFile(Read.Path, Read.Contents, Read.Missing, Read.Problem);
+    ReadSetting(Folder, Name, MostBytes, Read.Contents, Read.Missing, Read.Problem);
     return Read;
 }
 
 std::string NotOurs(const std::filesystem::path& Path, size_t Line) {
-    return PathText(Path) + ", line " + std::to_string(Line) + ": not what Kerrowan writes there";
+    return PathText(Path) + ", line " + std::to_string(Line) + ": not what Kerrowan writes there, so it is left as it is";
 }
 
 // Characters of UTF-8 text: the octets that do not continue one.
@@ -128,7 +132,7 @@ std::vector<TUsmUser> WithUser(std::vector<TUsmUser> Users, const TUsmUser& User
 
 TStoredUsers ReadUsers(const std::filesystem::path& Folder) {
     TStoredUsers Stored;
-    const TRead Read = ReadSetting(Folder, UsersFile);
+    const TRead Read = ReadFile(Folder, UsersFile, MostUsersBytes);
     if (!Read.Problem.empty() || Read.Missing) {
         Stored.Problem = Read.Problem;
         return Stored;
@@ -149,7 +153,7 @@ TStoredUsers ReadUsers(const std::filesystem::path& Folder) {
 
 bool WriteUsers(const std::filesystem::path& Folder, const std::vector<TUsmUser>& Users, std::string& Why) {
     if (const TStoredUsers Now = ReadUsers(Folder); !Now.Problem.empty()) {
-        Why = Now.Problem + "; it is left as it is";
+        Why = Now.Problem;
         return false;
     }
     std::string Text = std::string(UsersHeader) + "\n";
@@ -162,12 +166,12 @@ bool WriteUsers(const std::filesystem::path& Folder, const std::vector<TUsmUser>
         Text += "user " + Field(User.Name) + " " + Field(User.EngineId) + " " + ProtocolName(User.Auth) + " " +
                 AuthKey + " " + ProtocolName(User.Priv) + " " + PrivKey + "\n";
     }
-    return WritePrivateFile(Folder / UsersFile, Text, Why);
+    return WriteSetting(Folder, UsersFile, Text, Why);
 }
 
 TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem) {
     TEngine Engine;
-    const TRead Read = ReadSetting(Folder, EngineFile);
+    const TRead Read = ReadFile(Folder, EngineFile, MostEngineBytes);
     if (!Read.Problem.empty()) {
         Problem = Read.Problem;
         return Engine;
@@ -192,10 +196,15 @@ TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string&
     // refuse every authenticated message until it is given a new ID.
     Engine.Boots = std::min(Engine.Boots + 1, MostBoots);
     std::string Why;
-    if (!WritePrivateFile(Read.Path, std::string(EngineHeader) + "\nid " + HexRun(Engine.Id) + "\nboots " +
-                                         std::to_string(Engine.Boots) + "\n",
-                          Why))
+    if (!WriteSetting(Folder, EngineFile, std::string(EngineHeader) + "\nid " + HexRun(Engine.Id) + "\nboots " +
+                                             std::to_string(Engine.Boots) + "\n",
+                      Why))
         Problem = Why;
+    else if (Engine.Boots == MostBoots)
+        Problem = PathText(Read.Path) + ": this program's engine has started " + std::to_string(MostBoots) +
+                  " times, as many as its boots can count, so no authenticated message can be in its time window "
+                  "(RFC 3414, 2.2.2); remove the file to make a new engine, and give every sender set up with its "
+                  "engine ID the new one";
     return Engine;
 }
 

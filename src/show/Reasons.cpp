@@ -84,7 +84,7 @@ std::string NothingReason(const TTrapAttempt& Attempt) {
     if (Details.BindError != 0) return BindFailureLine(Details.BindError, Attempt.BindFailure);
     switch (Details.ReceiveError) {
         case TUDPBlockSocket::ErrTimedOut:
-            if (!Details.PassedOver.empty()) return OnlyPassedOverReason(Details, PortAndWait("within"));
+            if (!Details.PassedOver.Empty()) return OnlyPassedOverReason(Details.PassedOver, PortAndWait("within"));
             return "No datagram came to " + PortAndWait("within") + ".";
         case TUDPBlockSocket::ErrEmptyDatagram: return "An empty datagram came from " + SenderText(Details) + ".";
         case 0: {
@@ -116,10 +116,11 @@ std::string Ipv6Line(int32_t Bind6Error) {
 
 std::string ListeningTitle() { return "Kerrowan - listening on " + PortAndWait("for up to") + "..."; }
 
-std::string KeepListeningTitle(std::chrono::system_clock::time_point Since, uint64_t Count) {
+std::string KeepListeningTitle(std::chrono::system_clock::time_point Since, uint64_t Count, uint64_t PassedOver) {
     // The local time of day out of the whole date and time.
     return "Kerrowan - listening on UDP port " + std::string(TTrapPDU::DefaultPort) + " since " +
-           LocalTime(Since).substr(11, 8) + ", " + std::to_string(Count) + (Count == 1 ? " datagram" : " datagrams");
+           LocalTime(Since).substr(11, 8) + ", " + Counted(Count) + (Count == 1 ? " datagram" : " datagrams") +
+           (PassedOver > 0 ? ", " + Counted(PassedOver) + " passed over" : "");
 }
 
 }  // namespace kerrowan

@@ -22,9 +22,9 @@ std::string Ipv6Line(int32_t Bind6Error);
 // The window's title while an attempt listens, saying where and how long.
 std::string ListeningTitle();
 
-// The window's title while it keeps listening: since when, and how many
-// datagrams came.
-std::string KeepListeningTitle(std::chrono::system_clock::time_point Since, uint64_t Count);
+// The window's title while it keeps listening: since when, how many
+// datagrams came, and how many were answered and passed over.
+std::string KeepListeningTitle(std::chrono::system_clock::time_point Since, uint64_t Count, uint64_t PassedOver);
 
 // A shell word that stands for Text exactly: as it is when nothing in it
 // means anything to a shell, quoted otherwise.

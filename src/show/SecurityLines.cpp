@@ -146,13 +146,33 @@ std::string ReplyWords(const TSecurityOutcome& Outcome) {
     return Outcome.InTimeWindow ? "; in this program's time window" : "";
 }
 
-std::string PassedOverWords(const TPassedOver& Over) {
-    const std::string From = " from " + AddressAndPort(Over.SenderAddress, Over.SenderPort);
-    const std::string Answered = Over.Sent ? ", answered with a Report" : ", whose Report could not be sent,";
-    if (Over.Reply == TReply::TimeWindow)
-        return "an SNMPv3 message" + From + " outside this program's time window" + Answered +
-               " of this program's engine boots and time, so that its sender sends it again in step";
-    return "an SNMPv3 engine-discovery probe" + From + Answered + " of this program's engine ID, boots and time";
+// What one kind of passed-over datagram was, how many came and whence, and
+// what they were answered with.
+std::string PassedOverWords(const TPassedOverCount& Passed, bool Discovery, bool BootsAtMost) {
+    const std::string Kind = Discovery ? "SNMPv3 engine-discovery probe" : "SNMPv3 message";
+    const std::string Outside = Discovery ? "" : " outside this program's time window";
+    const std::string Report = Discovery ? "a Report of this program's engine ID, boots and time"
+                                         : "a Report of this program's engine boots and time";
+    const bool One = Passed.Count == 1;
+    const std::string Why = Discovery ? ""
+                            : BootsAtMost ? "; its engine boots are at their most, so no message can be in its time "
+                                            "window until its engine is made anew"
+                            : One ? ", so that its sender sends it again in step"
+                                  : ", so that their senders send them again in step";
+    const std::string From = AddressAndPort(Passed.LastAddress, Passed.LastPort);
+    const uint64_t Unsent = Passed.Count - Passed.Answered - Passed.Limited;
+    if (One) {
+        const std::string Answer = Passed.Answered == 1 ? ", answered with " + Report + Why
+                                   : Passed.Limited == 1 ? ", not answered: " + LimitWords()
+                                                         : ", not answered: its Report could not be sent";
+        return "an " + Kind + " from " + From + Outside + Answer;
+    }
+    std::string Words = Counted(Passed.Count) + " " + Kind + "s" + Outside + ", the last from " + From + "; ";
+    Words += Passed.Answered == Passed.Count ? "each answered with " + Report + Why
+                                             : Counted(Passed.Answered) + " answered with " + Report + Why;
+    if (Passed.Limited > 0) Words += "; " + Counted(Passed.Limited) + " not answered: " + LimitWords();
+    if (Unsent > 0) Words += "; " + Counted(Unsent) + " whose Report could not be sent";
+    return Words;
 }
 
 }  // namespace
@@ -178,6 +198,7 @@ std::string InformAnswer(const TSnmpMessage& Message, const TFetchDetails& Detai
                 : Flags == v3flag::Auth           ? ", authenticated as it came."
                                                   : ", authenticated and encrypted as it came.");
     }
+    if (Details.AnswerLimited) return " It was not acknowledged: its answer was held back, as " + LimitWords() + ".";
     if (Message.Version == 3) {
         if (!Outcome.ReplyWords.empty()) return " It was not acknowledged: its sender was told why with " + Outcome.ReplyWords + ".";
         return Outcome.Checked ? " It was not acknowledged: it could not be verified, so no Response went back."
@@ -187,30 +208,42 @@ std::string InformAnswer(const TSnmpMessage& Message, const TFetchDetails& Detai
     return " It could not be acknowledged: its Response could not be sent.";
 }
 
-std::vector<std::string> PassedOverLines(const TFetchDetails& Details) {
+std::vector<std::string> PassedOverLines(const TPassedOver& Passed) {
     std::vector<std::string> Lines;
-    for (const TPassedOver& Over : Details.PassedOver) Lines.push_back("Passed over: " + PassedOverWords(Over));
+    if (Passed.Discovery.Count > 0) Lines.push_back("Passed over: " + PassedOverWords(Passed.Discovery, true, false));
+    if (Passed.TimeWindow.Count > 0)
+        Lines.push_back("Passed over: " + PassedOverWords(Passed.TimeWindow, false, Passed.BootsAtMost));
     return Lines;
+}
+
+std::string LimitWords() {
+    return "more came than this program answers (" + Counted(static_cast<uint64_t>(TReplyLimit::PerAddress)) +
+           " a second to one address, " + Counted(static_cast<uint64_t>(TReplyLimit::InAll)) +
+           " in all), so that no sender can make it flood another";
 }
 
 std::vector<std::string> SettingsNotice(const std::string& UsersProblem, const std::string& EngineProblem) {
     std::vector<std::string> Lines;
+    // A settings folder refused is one reason for both: said once.
+    if (!UsersProblem.empty() && UsersProblem == EngineProblem) {
+        Lines.push_back("Settings: none read: " + ShowBytes(UsersProblem) +
+                        "; until then no SNMPv3 message can be verified, and no SNMPv3 inform is answered");
+        return Lines;
+    }
     if (!UsersProblem.empty())
         Lines.push_back("SNMPv3 users: none read: " + ShowBytes(UsersProblem) +
-                        "; the file is left as it is, and no SNMPv3 message can be verified until it is mended or "
-                        "removed");
+                        "; no SNMPv3 message can be verified until it is mended or removed");
     if (!EngineProblem.empty())
         Lines.push_back("SNMPv3 engine: " + ShowBytes(EngineProblem) +
                         "; SNMPv3 informs are not answered until it is mended or removed");
     return Lines;
 }
 
-std::string OnlyPassedOverReason(const TFetchDetails& Details, const std::string& PortAndWait) {
-    const size_t Count = Details.PassedOver.size();
-    return "Only " + (Count == 1 ? PassedOverWords(Details.PassedOver[0])
-                                 : std::to_string(Count) + " datagrams answered and passed over (the last: " +
-                                       PassedOverWords(Details.PassedOver.back()) + ")") +
-           ", came to " + PortAndWait + "; nothing else came.";
+std::string OnlyPassedOverReason(const TPassedOver& Passed, const std::string& PortAndWait) {
+    std::string Words;
+    for (const std::string& Line : PassedOverLines(Passed))
+        Words += (Words.empty() ? "" : "; and ") + Line.substr(std::string("Passed over: ").size());
+    return "Only " + Words + ", came to " + PortAndWait + "; nothing else came.";
 }
 
 }  // namespace kerrowan

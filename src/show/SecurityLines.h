@@ -21,14 +21,19 @@ std::vector<std::string> SecurityLines(const TSnmpMessage& Message, const TSecur
 // names the inform.
 std::string InformAnswer(const TSnmpMessage& Message, const TFetchDetails& Details);
 
-// A line for each datagram an attempt answered and went on listening past.
-std::vector<std::string> PassedOverLines(const TFetchDetails& Details);
+// A line for each kind of datagram a receive answered and went on
+// listening past: how many, the last sender, and how many were answered.
+std::vector<std::string> PassedOverLines(const TPassedOver& Passed);
+
+// Why an answer was held back, in a few words: the rates at which this
+// program answers.
+std::string LimitWords();
 
 // What a window says when it opens and its stored SNMPv3 users or engine
 // could not be read: none, or a line for each.
 std::vector<std::string> SettingsNotice(const std::string& UsersProblem, const std::string& EngineProblem);
 
 // Why an attempt that answered only such datagrams ended with nothing.
-std::string OnlyPassedOverReason(const TFetchDetails& Details, const std::string& PortAndWait);
+std::string OnlyPassedOverReason(const TPassedOver& Passed, const std::string& PortAndWait);
 
 }  // namespace kerrowan

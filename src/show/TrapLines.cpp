@@ -97,7 +97,7 @@ void AddSecurityLines(const TTrapAttempt& Attempt, const TSnmpMessage& Message, 
         std::vector<std::string> Security = SecurityLines(Message, Attempt.Details.Security);
         Lines.insert(Lines.end(), std::make_move_iterator(Security.begin()), std::make_move_iterator(Security.end()));
     }
-    std::vector<std::string> Passed = PassedOverLines(Attempt.Details);
+    std::vector<std::string> Passed = PassedOverLines(Attempt.Details.PassedOver);
     Lines.insert(Lines.end(), std::make_move_iterator(Passed.begin()), std::make_move_iterator(Passed.end()));
 }
 

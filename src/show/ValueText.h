@@ -42,6 +42,9 @@ std::string Description(const std::vector<uint32_t>& Arcs);
 // MIB files or the table know one.
 std::string NamedOid(const std::vector<uint32_t>& Arcs);
 
+// A count with its thousands set apart, as people read it: "158,370".
+std::string Counted(uint64_t Count);
+
 // Hundredths of a second as days, hours, minutes, seconds and hundredths.
 std::string UpTime(uint64_t Hundredths);
 

@@ -146,7 +146,8 @@ bool TTrapSNMP::ReceiveNext(int32_t WaitMs) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point Deadline = Clock::now() + std::chrono::milliseconds(WaitMs);
     Acknowledged = false;
-    PassedOver.clear();
+    AnswerLimited = false;
+    PassedOver = {};
     for (int32_t Left = WaitMs;;) {
         From = TUDPBlockSocket::WaitForEither(Socket, Socket6, Left);
         if (From == nullptr) {
@@ -183,13 +184,42 @@ bool TTrapSNMP::Answer() {
         SecurityOutcome = Security->Process(Message.Packet, Decoded);
         Reply = SecurityOutcome.Reply;
     }
-    const bool Sent = !Reply.empty() && From->SendToSender(Reply);
+    const std::string Address = From->SenderAddress();
+    AnswerLimited = !Reply.empty() && Replies != nullptr && !Replies->Allow(Address);
+    const bool Sent = !Reply.empty() && !AnswerLimited && From->SendToSender(Reply);
     if (!SecurityOutcome.KeepListening) {
         Acknowledged = Sent && (!SecurityOutcome.Checked || SecurityOutcome.Kind == TSecurityOutcome::TReply::Response);
         return false;
     }
-    PassedOver.push_back({From->SenderAddress(), From->SenderPort(), SecurityOutcome.Kind, Sent});
+    TPassedOverCount& Tally =
+        SecurityOutcome.Kind == TSecurityOutcome::TReply::TimeWindow ? PassedOver.TimeWindow : PassedOver.Discovery;
+    Tally.Add(Address, From->SenderPort(), Sent, AnswerLimited);
+    PassedOver.BootsAtMost = PassedOver.BootsAtMost || SecurityOutcome.BootsAtMost;
+    AnswerLimited = false;
     return true;
+}
+
+void TPassedOverCount::Add(const std::string& Address, uint16_t Port, bool Sent, bool WasLimited) {
+    ++Count;
+    Answered += Sent ? 1 : 0;
+    Limited += WasLimited ? 1 : 0;
+    LastAddress = Address;
+    LastPort = Port;
+}
+
+void TPassedOverCount::Add(const TPassedOverCount& Later) {
+    if (Later.Count == 0) return;
+    Count += Later.Count;
+    Answered += Later.Answered;
+    Limited += Later.Limited;
+    LastAddress = Later.LastAddress;
+    LastPort = Later.LastPort;
+}
+
+void TPassedOver::Add(const TPassedOver& Later) {
+    Discovery.Add(Later.Discovery);
+    TimeWindow.Add(Later.TimeWindow);
+    BootsAtMost = BootsAtMost || Later.BootsAtMost;
 }
 
 void DescribeReceive(TTrapSNMP& Receiver, TFetchDetails& Details) {
@@ -200,6 +230,7 @@ void DescribeReceive(TTrapSNMP& Receiver, TFetchDetails& Details) {
     Details.SenderAddress = Receiver.From->SenderAddress();
     Details.SenderPort = Receiver.From->SenderPort();
     Details.Acknowledged = Receiver.Acknowledged;
+    Details.AnswerLimited = Receiver.AnswerLimited;
     Details.Security = std::move(Receiver.SecurityOutcome);
     Details.PassedOver = std::move(Receiver.PassedOver);
 }

@@ -10,6 +10,7 @@
 
 #include "base/StringList.h"
 #include "net/BlockSocket.h"
+#include "net/ReplyLimit.h"
 #include "snmp/SNMPSend.h"
 #include "snmp/Security.h"
 
@@ -48,13 +49,32 @@ public:
 // anything else or anything outside 32 bits.
 int32_t ParseIntDef(const std::string& Text, int32_t Default);
 
-// A datagram an attempt answered and went on listening past: an SNMPv3
-// engine-discovery probe, or a message outside the engine's time window.
+// Datagrams of one kind that a receive answered and went on listening past,
+// counted with their last sender, never listed: a flood of them costs a
+// count, not memory.
+struct TPassedOverCount {
+    uint64_t Count = 0;
+    uint64_t Answered = 0;  // their answer went
+    uint64_t Limited = 0;   // not answered: more came than are answered a second (see ReplyLimit.h)
+    std::string LastAddress;
+    uint16_t LastPort = 0;
+
+    void Add(const std::string& Address, uint16_t Port, bool Sent, bool WasLimited);
+    // Those of a later receive added to these.
+    void Add(const TPassedOverCount& Later);
+};
+
+// What a receive passed over: SNMPv3 engine-discovery probes, and messages
+// outside this program's time window.
 struct TPassedOver {
-    std::string SenderAddress;
-    uint16_t SenderPort = 0;
-    TSecurityOutcome::TReply Reply = TSecurityOutcome::TReply::None;  // what it was answered with
-    bool Sent = false;  // whether the answer went
+    TPassedOverCount Discovery;
+    TPassedOverCount TimeWindow;
+    // This program's engine boots are at their most: nothing can come in its time window.
+    bool BootsAtMost = false;
+
+    uint64_t Count() const { return Discovery.Count + TimeWindow.Count; }
+    bool Empty() const { return Count() == 0; }
+    void Add(const TPassedOver& Later);
 };
 
 class TTrapSNMP {
@@ -79,11 +99,17 @@ public:
     TUDPBlockSocket* From = &Socket;
     // Whether the last WaitForTrap received an InformRequest and answered it.
     bool Acknowledged = false;
+    // Whether the answer the last datagram asked for was held back, as more
+    // came than Replies lets go.
+    bool AnswerLimited = false;
     // SNMPv3 security, when there is any to ask; and what it said of the
     // datagram, and of those passed over before it.
     TSecurity* Security = nullptr;
     TSecurityOutcome SecurityOutcome;
-    std::vector<TPassedOver> PassedOver;
+    TPassedOver PassedOver;
+    // What every answer goes through, so that no sender can make this
+    // program flood another.
+    TReplyLimit* Replies = &TReplyLimit::Shared();
 
     TTrapSNMP();
 
@@ -102,7 +128,8 @@ public:
     // is answered with its Response from the port it came to, as its sender
     // waits for one; an SNMPv3 message gets what Security answers, and when
     // that is a discovery probe's Report (or a time-window one), the wait
-    // goes on for the rest of WaitMs.
+    // goes on for the rest of WaitMs, the probe counted in PassedOver.
+    // Answers go only as fast as Replies lets them.
     bool ReceiveNext(int32_t WaitMs);
     // Reads and counts, unanswered, the datagrams that come until Deadline.
     uint32_t CountUntil(std::chrono::steady_clock::time_point Deadline);
@@ -124,8 +151,9 @@ struct TFetchDetails {
     // Datagrams that came after it while the attempt still listened, unread.
     uint32_t MoreDatagrams = 0;
     bool Acknowledged = false;  // it was an InformRequest, and its Response went back
+    bool AnswerLimited = false;  // its answer was held back, as more came than are answered a second
     TSecurityOutcome Security;  // an SNMPv3 message: what its security said of it
-    std::vector<TPassedOver> PassedOver;
+    TPassedOver PassedOver;
 };
 
 // What the receiver saw, into Details; the datagram is moved, not copied.

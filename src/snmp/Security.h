@@ -66,6 +66,9 @@ struct TSecurityOutcome {
     // or a probe), so its time window was checked.
     bool Authoritative = false;
     bool InTimeWindow = false;
+    // This program's engine boots are at their most (RFC 3414, 2.2.2): no
+    // authenticated message can be in its time window until it is made anew.
+    bool BootsAtMost = false;
 
     // What went back to the sender; and whether the attempt goes on
     // listening for the message that follows it (after a discovery probe's

@@ -17,6 +17,8 @@ constexpr int64_t TimeWindow = 150;
 constexpr int64_t MaxInteger32 = 2147483647;
 // The largest message this engine takes: the largest UDP datagram over IPv4.
 constexpr int64_t OwnMaxSize = 65507;
+// The smallest that any SNMP engine must take (RFC 3412, msgMaxSize).
+constexpr int64_t SmallestMaxSize = 484;
 // The request-id of a Report whose request's could not be read (RFC 3412, 7.1).
 constexpr int64_t UnknownRequestId = 2147483647;
 
@@ -74,6 +76,14 @@ std::string PrivacyIv(TPrivProtocol Protocol, std::string_view Key, int64_t Boot
 
 TCipherMode Mode(TPrivProtocol Protocol) {
     return Protocol == TPrivProtocol::Des ? TCipherMode::DesCbc : TCipherMode::AesCfb;
+}
+
+// User's keys localised to EngineId.
+TLocalKeys Localized(const TUsmUser& User, const std::string& EngineId) {
+    TLocalKeys Local;
+    Local.Auth = LocalizeKey(User.Auth, User.AuthKey, EngineId);
+    if (User.Priv != TPrivProtocol::None) Local.Priv = LocalizeKey(User.Auth, User.PrivKey, EngineId);
+    return Local;
 }
 
 std::string ExtensionWords(TKeyExtension Extension) {
@@ -136,7 +146,7 @@ TUsm::TUsm(std::vector<TUsmUser> Users, TEngine Engine) : Users(std::move(Users)
 void TUsm::SetUsers(std::vector<TUsmUser> NewUsers) {
     const std::lock_guard<std::mutex> Held(Lock);
     Users = std::move(NewUsers);
-    Cache.clear();
+    Cache.Clear();
 }
 
 void TUsm::SetEngine(TEngine Engine) {
@@ -162,14 +172,32 @@ const TUsmUser* TUsm::FindUser(const std::string& Name, const std::string& Engin
     return Any;
 }
 
-TUsm::TLocalKeys& TUsm::Keys(const TUsmUser& User, const std::string& EngineId) {
-    const auto Found = Cache.try_emplace({static_cast<size_t>(&User - Users.data()), EngineId});
-    TLocalKeys& Local = Found.first->second;
-    if (Found.second) {
-        Local.Auth = LocalizeKey(User.Auth, User.AuthKey, EngineId);
-        if (User.Priv != TPrivProtocol::None) Local.Priv = LocalizeKey(User.Auth, User.PrivKey, EngineId);
+TLocalKeys* TKeyCache::Find(size_t User, const std::string& EngineId) {
+    const auto Found = Index.find({User, EngineId});
+    if (Found == Index.end()) return nullptr;
+    Order.splice(Order.begin(), Order, Found->second);
+    return &Found->second->second;
+}
+
+TLocalKeys& TKeyCache::Keep(size_t User, const std::string& EngineId, TLocalKeys Keys) {
+    if (TLocalKeys* Kept = Find(User, EngineId)) return *Kept = std::move(Keys);
+    if (Order.size() >= MaxPairs) {
+        Index.erase(Order.back().first);
+        Order.pop_back();
     }
-    return Local;
+    Order.emplace_front(TPair{User, EngineId}, std::move(Keys));
+    Index.emplace(Order.front().first, Order.begin());
+    return Order.front().second;
+}
+
+void TKeyCache::Clear() {
+    Index.clear();
+    Order.clear();
+}
+
+size_t TUsm::KeptKeys() const {
+    const std::lock_guard<std::mutex> Held(Lock);
+    return Cache.Size();
 }
 
 bool TUsm::Decrypt(const TUsmUser& User, TLocalKeys& Local, TSnmpMessage& Message, TSecurityOutcome& Outcome) {
@@ -230,8 +258,11 @@ std::string TUsm::Secure(const TSnmpMessage& Request, uint8_t Flags, const TUsmU
                                      BerEncodeInteger(OwnEngine.Time()) + BerEncode(ber::OctetString, Name) +
                                      BerEncode(ber::OctetString, std::string(DigestSize, '\0')) +
                                      BerEncode(ber::OctetString, PrivParameters));
+    // This engine takes any size up to its own most; a sender that takes
+    // less is told its own size, so that no answer is longer for it.
+    const int64_t MaxSize = std::clamp<int64_t>(Request.V3.MaxSize, SmallestMaxSize, OwnMaxSize);
     const std::string Header = BerEncode(ber::Sequence, BerEncodeInteger(Request.V3.MessageId) +
-                                                            BerEncodeInteger(OwnMaxSize) +
+                                                            BerEncodeInteger(MaxSize) +
                                                             BerEncode(ber::OctetString, std::string(1, static_cast<char>(Flags))) +
                                                             BerEncodeInteger(3));
     std::string Message = BerEncode(ber::Sequence, BerEncodeInteger(3) + Header +
@@ -279,6 +310,7 @@ TSecurityOutcome TUsm::Process(std::string_view Datagram, TSnmpMessage& Message)
     // Only a well-formed message that asks for reports gets one.
     const bool Reportable = (V3.Flags & v3flag::Reportable) != 0 && Message.Verdict == TSnmpMessage::TVerdict::WellFormed;
     Outcome.Authoritative = !OwnEngine.Id.empty() && V3.EngineId == OwnEngine.Id;
+    Outcome.BootsAtMost = Outcome.Authoritative && OwnEngine.Boots >= MaxInteger32;
     const auto Answer = [&](size_t Counter, const TUsmUser* User, TLocalKeys* Local) {
         if (!Reportable || OwnEngine.Id.empty()) return Outcome;
         Outcome.Reply = Report(Message, Counter, User, Local);
@@ -304,7 +336,15 @@ TSecurityOutcome TUsm::Process(std::string_view Datagram, TSnmpMessage& Message)
     }
     TLocalKeys* Local = nullptr;
     if (Auth) {
-        Local = &Keys(*User, V3.EngineId);
+        // Keys for an engine not yet verified are made for this check alone,
+        // and kept only once its digest has passed.
+        const size_t UserIndex = static_cast<size_t>(User - Users.data());
+        TLocalKeys Fresh;
+        Local = Cache.Find(UserIndex, V3.EngineId);
+        if (Local == nullptr) {
+            Fresh = Localized(*User, V3.EngineId);
+            Local = &Fresh;
+        }
         const size_t Length = DigestLength(User->Auth);
         if (V3.AuthParameters.size() != Length) {
             Outcome.Auth = TCheck::WrongLength;
@@ -315,6 +355,7 @@ TSecurityOutcome TUsm::Process(std::string_view Datagram, TSnmpMessage& Message)
             Outcome.Auth = SameDigest(Expected, V3.AuthParameters) ? TCheck::Passed : TCheck::Failed;
         }
         if (Outcome.Auth != TCheck::Passed) return Answer(WrongDigests, nullptr, nullptr);
+        if (Local == &Fresh) Local = &Cache.Keep(UserIndex, V3.EngineId, std::move(Fresh));
     }
     if (Priv && User->Priv == TPrivProtocol::None) {
         Outcome.Priv = TCheck::NoKey;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -63,6 +64,40 @@ struct TEngine {
 // enterprise of its own (0), format 5 (octets), and 8 random octets.
 std::string NewEngineId();
 
+// A user's keys localised to one engine.
+struct TLocalKeys {
+    std::string Auth;
+    std::string Priv;
+    // For AES-192 and AES-256 keys that need lengthening, made when first tried.
+    std::map<TKeyExtension, std::string> Extended;
+    std::string Read;  // the privacy key that read the last message, for its answer
+};
+
+// The localised keys of the (user, engine) pairs whose messages passed
+// authentication, kept so that the next message of a verified engine costs
+// no key work; bounded, the least recently used pair forgotten first, so
+// that no sender can grow it. A sender that knows a user's name but not its
+// key never gets its engine IDs in.
+class TKeyCache {
+public:
+    // Far more agents than one receiver hears from: a pair costs a few
+    // hundred bytes, so the whole cache stays within a few megabytes.
+    static constexpr size_t MaxPairs = 8192;
+
+    // The keys of User for EngineId, now the most recently used; null when
+    // none are kept.
+    TLocalKeys* Find(size_t User, const std::string& EngineId);
+    // Keeps Keys for the pair, forgetting the least recently used pair when full.
+    TLocalKeys& Keep(size_t User, const std::string& EngineId, TLocalKeys Keys);
+    void Clear();
+    size_t Size() const { return Order.size(); }
+
+private:
+    using TPair = std::pair<size_t, std::string>;
+    std::list<std::pair<TPair, TLocalKeys>> Order;  // most recently used first
+    std::map<TPair, std::list<std::pair<TPair, TLocalKeys>>::iterator> Index;
+};
+
 class TUsm : public TSecurity {
 public:
     TUsm(std::vector<TUsmUser> Users, TEngine Engine);
@@ -71,17 +106,11 @@ public:
     void SetUsers(std::vector<TUsmUser> Users);
     void SetEngine(TEngine Engine);
     TEngine Engine() const;
+    // How many (user, engine) pairs' keys are kept.
+    size_t KeptKeys() const;
 
 private:
-    struct TLocalKeys {
-        std::string Auth;
-        std::string Priv;
-        // For AES-192 and AES-256 keys that need lengthening, made when first tried.
-        std::map<TKeyExtension, std::string> Extended;
-        std::string Read;  // the privacy key that read the last message, for its answer
-    };
     const TUsmUser* FindUser(const std::string& Name, const std::string& EngineId, TSecurityOutcome& Outcome) const;
-    TLocalKeys& Keys(const TUsmUser& User, const std::string& EngineId);
     bool Decrypt(const TUsmUser& User, TLocalKeys& Keys, TSnmpMessage& Message, TSecurityOutcome& Outcome);
     std::string Report(const TSnmpMessage& Request, size_t Counter, const TUsmUser* User, TLocalKeys* Keys);
     std::string Response(const TSnmpMessage& Inform, const TUsmUser& User, TLocalKeys* Local);
@@ -91,7 +120,7 @@ private:
     mutable std::mutex Lock;
     std::vector<TUsmUser> Users;
     TEngine OwnEngine;
-    std::map<std::pair<size_t, std::string>, TLocalKeys> Cache;  // by user and engine ID
+    TKeyCache Cache;
     uint32_t Counters[6] = {};  // usmStats, unsupportedSecLevels to decryptionErrors
     uint64_t Salt = 0;
 };

@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include "show/SecurityLines.h"
 #include "show/TrapLines.h"
 #include "settings/MibSetting.h"
+#include "settings/PrivateFile.h"
 #include "settings/Settings.h"
 #include "ui/MibDialog.h"
 #include "ui/UsersDialog.h"
@@ -259,7 +259,7 @@ void TForm1::TakeBatch() {
 }
 
 void TForm1::ShowTitle() {
-    setWindowTitle(QString::fromStdString(KeepListeningTitle(Listening.Since(), Listening.Received())));
+    setWindowTitle(QString::fromStdString(KeepListeningTitle(Listening.Since(), Listening.Received(), Listening.PassedOver())));
 }
 
 void TForm1::SaveClick() {
@@ -281,14 +281,10 @@ void TForm1::SaveClick() {
 }
 
 bool TForm1::SaveTo(const QString& Path, bool Capture, QString& Why) const {
-    const std::string Bytes = Capture ? Kept.Capture() : Kept.Text();
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) < 0 ||
-        !File.commit()) {
-        Why = Path + QStringLiteral(": ") + File.errorString();
-        return false;
-    }
-    return true;
+    std::string Failure;
+    if (SaveFile(QFile::encodeName(Path).toStdString(), Capture ? Kept.Capture() : Kept.Text(), Failure)) return true;
+    Why = QString::fromStdString(Failure);
+    return false;
 }
 
 void TForm1::ClearClick() {

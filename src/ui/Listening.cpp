@@ -1,5 +1,7 @@
 #include "ui/Listening.h"
 
+#include "show/SecurityLines.h"
+
 namespace kerrowan {
 namespace {
 
@@ -25,6 +27,8 @@ bool TListening::Start(TTrapAttempt& Failure) {
         return false;
     }
     Stopping = false;
+    Count = 0;
+    PassedCount = 0;
     Started = std::chrono::system_clock::now();
     Worker = std::thread([this] { Listen(); });
     return true;
@@ -40,13 +44,23 @@ void TListening::Stop() {
 void TListening::Listen() {
     TTrapSNMP& Taking = *Receiver;
     while (!Stopping) {
-        if (!Taking.ReceiveNext(PollMs) && Taking.ReceiveError == TUDPBlockSocket::ErrTimedOut) continue;
+        const bool Came = Taking.ReceiveNext(PollMs) || Taking.ReceiveError != TUDPBlockSocket::ErrTimedOut;
+        PassedCount += Taking.PassedOver.Count();
+        if (!Came) {
+            // Passed over with no datagram after it: said in the batch.
+            if (!Taking.PassedOver.Empty()) {
+                const std::lock_guard<std::mutex> Held(Lock);
+                Passed.Add(Taking.PassedOver);
+            }
+            continue;
+        }
         ++Count;
         const int32_t Result = Taking.ReceiveError == 0 && Taking.Message.Parse() ? 1 : 0;
         {
             const std::lock_guard<std::mutex> Held(Lock);
             if (Waiting.size() >= MaxWaiting) {
                 ++Uncounted;
+                Passed.Add(Taking.PassedOver);
                 continue;
             }
         }
@@ -59,13 +73,15 @@ void TListening::Listen() {
 
 TListening::TBatch TListening::Take() {
     const std::lock_guard<std::mutex> Held(Lock);
-    TBatch Batch{{std::make_move_iterator(Waiting.begin()), std::make_move_iterator(Waiting.end())}, Uncounted};
+    TBatch Batch{{std::make_move_iterator(Waiting.begin()), std::make_move_iterator(Waiting.end())}, Uncounted, Passed};
     Waiting.clear();
     Uncounted = 0;
+    Passed = {};
     return Batch;
 }
 
 std::vector<TRecordEntry> TListening::TBatch::ToAppend() && {
+    if (!PassedOver.Empty()) Entries.push_back({PassedOverLines(PassedOver), {}, {}, 0, {}});
     if (NotShown > 0) Entries.push_back({{NotShownLine(NotShown)}, {}, {}, 0, {}});
     return std::move(Entries);
 }

@@ -38,18 +38,22 @@ public:
     void Stop();
     bool Running() const { return Worker.joinable(); }
 
-    // What came since the last call: entries to show, and how many datagrams
-    // came meanwhile that there was no room to keep.
+    // What came since the last call: entries to show, how many datagrams
+    // came meanwhile that there was no room to keep, and what was passed
+    // over without a datagram's entry to say it.
     struct TBatch {
         std::vector<TRecordEntry> Entries;
         uint64_t NotShown = 0;
-        // What a window appends: the entries, then the line saying how many
-        // were not shown, when any were not.
+        TPassedOver PassedOver;
+        // What a window appends: the entries, then the lines saying what was
+        // passed over and how many were not shown, when any were.
         std::vector<TRecordEntry> ToAppend() &&;
     };
     TBatch Take();
 
+    // Datagrams taken since Start, and those answered and passed over.
     uint64_t Received() const { return Count.load(); }
+    uint64_t PassedOver() const { return PassedCount.load(); }
     std::chrono::system_clock::time_point Since() const { return Started; }
 
     // The lines of a batch's count of datagrams not shown.
@@ -65,10 +69,12 @@ private:
     std::thread Worker;
     std::atomic<bool> Stopping{false};
     std::atomic<uint64_t> Count{0};
+    std::atomic<uint64_t> PassedCount{0};
     std::chrono::system_clock::time_point Started;
     std::mutex Lock;
     std::deque<TRecordEntry> Waiting;
     uint64_t Uncounted = 0;
+    TPassedOver Passed;
 };
 
 }  // namespace kerrowan

@@ -119,7 +119,7 @@ std::optional<int> AnswerUserCommand(const std::vector<std::string>& Args, const
     const TParsed Parsed = Parse(Args);
     if (!Parsed.Problem.empty()) return Fail(Err, 2, Parsed.Problem);
     const TStoredUsers Stored = ReadUsers(SettingsFolder());
-    if (!Stored.Problem.empty()) return Fail(Err, 1, Stored.Problem + "; it is left as it is");
+    if (!Stored.Problem.empty()) return Fail(Err, 1, Stored.Problem);
     if (Parsed.Command == "--list-v3-users") {
         for (const TUsmUser& User : Stored.Users) Out << Listed(User) << "\n";
         return 0;

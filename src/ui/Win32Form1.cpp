@@ -328,7 +328,7 @@ void TForm1::TakeBatch() {
 }
 
 void TForm1::ShowTitle() {
-    SetWindowTextW(Handle, Widen(KeepListeningTitle(Listening.Since(), Listening.Received())).c_str());
+    SetWindowTextW(Handle, Widen(KeepListeningTitle(Listening.Since(), Listening.Received(), Listening.PassedOver())).c_str());
 }
 
 void TForm1::SaveClick() {
@@ -337,7 +337,7 @@ void TForm1::SaveClick() {
     bool Capture = false;
     if (!AskWhereToSave(Handle, Path, Capture)) return;
     std::string Why;
-    if (!ReplaceFile(std::filesystem::path(Path), Capture ? Kept.Capture() : Kept.Text(), false, Why))
+    if (!SaveFile(std::filesystem::path(Path), Capture ? Kept.Capture() : Kept.Text(), Why))
         MessageBoxW(Handle, Widen("The record was not saved: " + Why).c_str(), Title, MB_OK | MB_ICONWARNING);
 }
 

@@ -100,6 +100,16 @@ std::string TrapDatagram(const TrapFields& Fields) {
     return BerItem(0x30, BerInteger(0) + BerItem(0x04, Fields.Community) + BerItem(0xA4, Pdu));
 }
 
+std::string DiscoveryProbe(int32_t Id) {
+    const std::string Header = BerItem(0x30, BerInteger(Id) + BerInteger(65507) + BerItem(0x04, "\x04") + BerInteger(3));
+    const std::string Security = BerItem(0x30, BerItem(0x04, "") + BerInteger(0) + BerInteger(0) + BerItem(0x04, "") +
+                                                   BerItem(0x04, "") + BerItem(0x04, ""));
+    const std::string Scoped =
+        BerItem(0x30, BerItem(0x04, "") + BerItem(0x04, "") +
+                          BerItem(0xA0, BerInteger(Id) + BerInteger(0) + BerInteger(0) + BerItem(0x30, "")));
+    return BerItem(0x30, BerInteger(3) + Header + BerItem(0x04, Security) + Scoped);
+}
+
 TTrapAttempt DecodedAttempt(const std::string& Datagram) {
     TTrapPDU Message;
     Message.Packet = Datagram;

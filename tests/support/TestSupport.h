@@ -44,6 +44,10 @@ struct TrapFields {
 // A well-formed SNMPv1 Trap message.
 std::string TrapDatagram(const TrapFields& Fields);
 
+// An SNMPv3 engine-discovery probe, as snmpinform -v 3 sends first: no
+// engine, no user, reportable, an empty GetRequest.
+std::string DiscoveryProbe(int32_t Id);
+
 // What an attempt that received Datagram from 127.0.0.1:40000 hands a
 // window: the datagram decoded as the receiver decodes it.
 TTrapAttempt DecodedAttempt(const std::string& Datagram);
