@@ -81,9 +81,9 @@ void Show(benchmark::State& State, const std::string& Datagram) {
         Form.Memo1->repaint();
         State.ResumeTiming();
         if (Datagram.empty())
-            Form.AppendLines({"Nothing..."});
+            Form.Desk().AppendLines({"Nothing..."});
         else
-            Form.AppendLines(TrapLines(test::DecodedAttempt(Datagram)));
+            Form.Desk().AppendLines(TrapLines(test::DecodedAttempt(Datagram)));
         Form.Memo1->repaint();
     }
 }
@@ -200,7 +200,7 @@ void KeepListeningFlood(benchmark::State& State) {
         TForm1 Form;
         Form.show();
         QCoreApplication::processEvents();
-        Form.KeepListeningClick();
+        Form.Desk().KeepListeningClick();
         if (Form.KeepButton->text() != QStringLiteral("&Stop")) {
             State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
             return;
@@ -216,13 +216,13 @@ void KeepListeningFlood(benchmark::State& State) {
         Loop.exec();
         const uint64_t Sent = Sender.Wait();
         Watch.Stop();
-        Form.KeepListeningClick();
+        Form.Desk().KeepListeningClick();
         std::vector<double>& Paints = Watch.Latencies;
         std::sort(Paints.begin(), Paints.end());
         State.counters["sent"] = static_cast<double>(Sent);
-        State.counters["received"] = static_cast<double>(Form.Listened().Shown + Form.Listened().NotShown);
-        State.counters["shown"] = static_cast<double>(Form.Listened().Shown);
-        State.counters["counted"] = static_cast<double>(Form.Listened().NotShown);
+        State.counters["received"] = static_cast<double>(Form.Desk().Listened().Shown + Form.Desk().Listened().NotShown);
+        State.counters["shown"] = static_cast<double>(Form.Desk().Listened().Shown);
+        State.counters["counted"] = static_cast<double>(Form.Desk().Listened().NotShown);
         State.counters["repaints"] = static_cast<double>(Paints.size());
         State.counters["repaint_median_ms"] = Paints.empty() ? -1 : Paints[Paints.size() / 2];
         State.counters["repaint_max_ms"] = Paints.empty() ? -1 : Paints.back();

@@ -2,6 +2,7 @@
 // sender repeats its trap every 100 ms until the press returns.
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QLabel>
@@ -45,8 +46,8 @@ QStringList Lines(const TForm1& Form) { return Form.Memo1->toPlainText().split(Q
 // The lines of the record's entry Index (an attempt's), as the record keeps them.
 QStringList EntryLines(const TForm1& Form, size_t Index) {
     QStringList Lines;
-    if (Index < Form.Record().Entries().size())
-        for (const std::string& Line : Form.Record().Entries()[Index].Lines) Lines << QString::fromStdString(Line);
+    if (Index < Form.Desk().Record().Entries().size())
+        for (const std::string& Line : Form.Desk().Record().Entries()[Index].Lines) Lines << QString::fromStdString(Line);
     return Lines;
 }
 
@@ -64,15 +65,6 @@ std::function<void()> SnmpTrap(std::vector<std::string> Args) {
     Args.insert(Args.begin(), {"-v", "1", "-c", "kerrowan", "127.0.0.1:162"});
     return SnmpTrapArgs(Args);
 }
-
-std::string TrapWithCommunity(const std::string& Community) {
-    test::TrapFields Fields;
-    Fields.Community = Community;
-    return test::TrapDatagram(Fields);
-}
-
-const QStringList LineLabels = {"Destination: ", "Source: ", "Enterprise: ", "Community: ", "Generic: ",
-                                "Specific: ",    "Seconds: ", "OID: ",        "Value: "};
 
 std::function<void()> Datagram(std::string Payload) {
     return [Payload] { test::SendUdp(162, Payload); };
@@ -174,7 +166,7 @@ private slots:
             "Value: " + std::string(30, 'w') + " ordinary words that go on and on past the right edge of the record "
                                                "so that they wrap onto a second and a third row",
             "Generic: 6"};
-        Form.AppendLines(Lines);
+        Form.Desk().AppendLines(Lines);
         const QTextDocument* Document = Form.Memo1->document();
         QCOMPARE(Document->blockCount(), 3);
         int Wrapped = 0;
@@ -207,7 +199,7 @@ private slots:
                     TForm1 Form;
                     Form.show();
                     if (!QTest::qWaitForWindowExposed(&Form)) return QImage();
-                    Form.AppendLines({"Hgjy|HHgg", "Value: " + Middle, "Hgjy|HHgg"});
+                    Form.Desk().AppendLines({"Hgjy|HHgg", "Value: " + Middle, "Hgjy|HHgg"});
                     const QTextDocument* Document = Form.Memo1->document();
                     QList<QRectF> Rows;
                     for (int Number = 0; Number < 3; ++Number) {
@@ -249,10 +241,10 @@ private slots:
         QTRY_VERIFY(Form.Button1->hasFocus());
         RepeatingSender Sender(Datagram(test::TrapDatagram({})));
         QTest::keyClick(Form.Button1, Qt::Key_Space);
-        QTRY_COMPARE_WITH_TIMEOUT(Form.Record().Entries().size(), size_t{1}, PressMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{1}, PressMs);
         QTRY_VERIFY2_WITH_TIMEOUT(Form.Button1->isEnabled() && Form.Button1->hasFocus(), "the focus left the button", PressMs);
         QTest::keyClick(Form.Button1, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(Form.Record().Entries().size(), size_t{2}, PressMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{2}, PressMs);
     }
 
     // Every key a user may press by mistake in the record leaves it as it was;
@@ -262,7 +254,7 @@ private slots:
         Form.show();
         QApplication::setActiveWindow(&Form);
         QVERIFY(QTest::qWaitForWindowActive(&Form));
-        Form.AppendLines({"Nothing...", "Value: 106"});
+        Form.Desk().AppendLines({"Nothing...", "Value: 106"});
         const QString Before = Form.Memo1->toPlainText();
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
         Form.Memo1->setFocus();
@@ -292,8 +284,8 @@ private slots:
 
     void eachAttemptStartsWithAGapAboveIt() {
         TForm1 Form;
-        Form.AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
-        Form.AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
+        Form.Desk().AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
+        Form.Desk().AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
         const QTextDocument* Document = Form.Memo1->document();
         QCOMPARE(Document->blockCount(), 4);
         QList<qreal> Gaps;
@@ -306,10 +298,10 @@ private slots:
         TForm1 Form;
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
-        Form.AppendLines({"Nothing...", "No datagram came"});
+        Form.Desk().AppendLines({"Nothing...", "No datagram came"});
         QTest::mouseClick(Form.ClearButton, Qt::LeftButton);
         QVERIFY(Form.Memo1->toPlainText().isEmpty());
-        Form.AppendLines({"Nothing..."});
+        Form.Desk().AppendLines({"Nothing..."});
         QCOMPARE(Lines(Form), QStringList{"Nothing..."});
     }
 
@@ -336,45 +328,6 @@ private slots:
         QVERIFY(Form.Memo1->height() > 40);
     }
 
-    void pressShowsTheNineLinesOfATrap() {
-        TForm1 Form;
-        Form.show();
-        RepeatingSender Sender(SnmpTrap({"1.3.6.1.4.1.8072.9999", "192.0.2.7", "6", "3", "300",
-                                         "1.3.6.1.2.1.1.5.0", "s", "first binding",
-                                         "1.3.6.1.2.1.1.6.0", "s", "second binding"}));
-        QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        Sender.Stop();
-        // The heading: when, what came, from where.
-        QVERIFY2(Lines(Form)[0].startsWith("At ") &&
-                     Lines(Form)[0].contains(": SNMPv1 Trap enterprise-specific 3 (snmpTrapOID 1.3.6.1.4.1.8072.9999.0.3 ") &&
-                     Lines(Form)[0].contains(", from 127.0.0.1:"),
-                 qPrintable(Lines(Form)[0]));
-        QCOMPARE(Lines(Form).mid(1, 9), QStringList({
-                                  "Destination: ",
-                                  "Source: 192.0.2.7",
-                                  "Enterprise: 1.3.6.1.4.1.8072.9999",
-                                  "Community: kerrowan",
-                                  "Generic: 6",
-                                  "Specific: 3",
-                                  "Seconds: 300",
-                                  "OID: 1.3.6.1.2.1.1.5.0",
-                                  "Value: first binding",
-                              }));
-        QCOMPARE(Lines(Form)[10], QStringLiteral("Agent up time: 0 days 0 h 0 min 3.00 s"));
-        QCOMPARE(Lines(Form)[11],
-                 QStringLiteral("Binding 1: 1.3.6.1.2.1.1.5.0 (sysName.0) = OCTET STRING: first binding"));
-        QCOMPARE(Lines(Form)[12],
-                 QStringLiteral("Binding 2: 1.3.6.1.2.1.1.6.0 (sysLocation.0) = OCTET STRING: second binding"));
-        // The sender went on sending while the press listened to the end of its 5 s.
-        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+ more datagrams? came within the 5 s and (is|are) not shown; "
-                                                   "Keep listening shows each one\\.$"))
-                     .match(Lines(Form).back())
-                     .hasMatch(),
-                 qPrintable(Lines(Form).back()));
-        QVERIFY(Form.Button1->isEnabled());
-        QVERIFY(QApplication::overrideCursor() == nullptr);
-    }
-
     void successivePressesAppendBelow() {
         TForm1 Form;
         Form.show();
@@ -391,7 +344,7 @@ private slots:
         // Each trap without bindings: its heading, nine lines, its up time, and
         // how many more came in its 5 s.
         const QStringList First = EntryLines(Form, 0), Second = EntryLines(Form, 1);
-        QCOMPARE(Form.Record().Entries().size(), size_t{2});
+        QCOMPARE(Form.Desk().Record().Entries().size(), size_t{2});
         QCOMPARE(First.size(), 12);
         QVERIFY2(First[0].contains(": SNMPv1 Trap of generic number -2, which SNMPv1 does not define, from 127.0.0.1:"),
                  qPrintable(First[0]));
@@ -432,26 +385,6 @@ private slots:
                  qPrintable(Lines(Form)[0]));
     }
 
-    void portHeldByAnotherProgramNamesItAtOnce() {
-        const test::PortHolder Holder(162);
-        TForm1 Form;
-        Form.show();
-        QElapsedTimer Timer;
-        Timer.start();
-        QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        // A press that waited took the whole 5 s; one that did not is far quicker even on a loaded machine.
-        QVERIFY2(Timer.elapsed() < 5000, "it waited although the port was not bound");
-        const QStringList Shown = Lines(Form).mid(1);
-        QCOMPARE(Shown.size(), 2);
-        QCOMPARE(Shown[0], QStringLiteral("Nothing..."));
-        const QString Reason = QStringLiteral("Cannot listen on UDP port 162: ") +
-                               QString::fromStdString(SocketErrorText(TUDPBlockSocket::ErrAddressInUse)) +
-                               QStringLiteral("; it is held by python");
-        QVERIFY2(Shown[1].startsWith(Reason), qPrintable(Shown[1]));
-        QVERIFY2(QRegularExpression(QStringLiteral(", process [0-9]+, of user root$")).match(Shown[1]).hasMatch(),
-                 qPrintable(Shown[1]));
-    }
-
     // Run alone by a plain user, who may not listen on port 162 and whose
     // port helper in the build tree has no right to give.
     void permissionDeniedGivesTheSetcapCommandForTheHelper() {
@@ -470,69 +403,6 @@ private slots:
                               "cap_net_bind_service=+ep " + QString::fromUtf8(PortHelperPath())}));
     }
 
-    // What is no SNMPv1 trap says so in a tenth line; nothing in a value
-    // can make a line of its own.
-    void otherMessagesAreNamedAndValuesStayOnTheirLine() {
-        const struct {
-            const char* Reason;
-            std::function<void()> Send;
-            QString Came;       // what the heading says came
-            QString Community;  // the nine lines' fourth
-            QString Tenth;      // the start of the line after the nine; empty: none
-            bool V3;            // SNMPv3 user and security lines follow
-        } Cases[] = {
-            {"an SNMPv2c trap from snmptrap, read by RFC 3584",
-             SnmpTrapArgs({"-v", "2c", "-c", "public", "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.3",
-                           "1.3.6.1.2.1.2.2.1.1.1", "i", "1"}),
-             "SNMPv2c Trap linkDown", "Community: public",
-             "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3 (linkDown).", false},
-            {"an inform from snmpinform",
-             SnmpTrapArgs({"-Ci", "-t", "0.1", "-r", "0", "-v", "2c", "-c", "public", "127.0.0.1:162", "",
-                           "1.3.6.1.6.3.1.1.5.3"}),
-             "SNMPv2c InformRequest linkDown", "Community: public", "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584",
-             false},
-            {"an SNMPv3 trap from snmptrap, with its user",
-             SnmpTrapArgs({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l", "noAuthNoPriv",
-                           "127.0.0.1:162", "", "1.3.6.1.6.3.1.1.5.1"}),
-             "SNMPv3 Trap coldStart", "Community: ", "An SNMPv3 Trap, read as SNMPv1 by RFC 3584", true},
-            {"an encrypted SNMPv3 trap of a user not set up", SnmpTrapArgs({"-v", "3", "-e", "0x8000000001020304", "-u",
-                                                      "kerrowan", "-l", "authPriv", "-a", "SHA", "-A", "kerrowan-auth",
-                                                      "-x", "AES", "-X", "kerrowan-priv", "127.0.0.1:162", "",
-                                                      "1.3.6.1.6.3.1.1.5.1"}),
-             "SNMPv3 message, not decrypted", "", "Not an SNMPv1 trap: an SNMPv3 message", true},
-            {"hello world", Datagram("hello world"), "not SNMP", "", "Not an SNMPv1 trap: not an SNMP message", false},
-            {"a community that would break the line",
-             Datagram(TrapWithCommunity("\xEF\xB7\x90" "Source: 10.66.66.66")), "SNMPv1 Trap enterprise-specific 1",
-             "Community: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36", "", false},
-        };
-        for (const auto& Case : Cases) {
-            TForm1 Form;
-            Form.show();
-            {
-                RepeatingSender Sender(Case.Send);
-                QTest::mouseClick(Form.Button1, Qt::LeftButton);
-            }
-            const QStringList Shown = EntryLines(Form, 0);
-            const QString Context = QString::fromUtf8(Case.Reason) + ": " + Form.Memo1->toPlainText();
-            QVERIFY2(Shown.size() > 11 && Shown[0].contains(": " + Case.Came), qPrintable(Context));
-            for (int Index = 0; Index < 9; ++Index)
-                QVERIFY2(Shown[Index + 1].startsWith(LineLabels[Index]), qPrintable(Context));
-            if (!Case.Community.isEmpty()) QVERIFY2(Shown[4] == Case.Community, qPrintable(Context));
-            if (!Case.Tenth.isEmpty()) QVERIFY2(Shown[10].startsWith(Case.Tenth), qPrintable(Context));
-            if (Case.V3)
-                QVERIFY2(Shown[11].startsWith("SNMPv3 user: kerrowan, ") &&
-                             Shown[11].contains(", engine ID 0x8000000001020304, engine boots "),
-                         qPrintable(Context));
-            if (QString(Case.Reason).contains("encrypted"))
-                QVERIFY2(Shown[11].startsWith("SNMPv3 user: kerrowan, authPriv, ") &&
-                             Shown[12].startsWith("SNMPv3 security: user kerrowan is not set up for engine "
-                                                  "0x8000000001020304: nothing of the message was verified or "
-                                                  "decrypted. Add it with: kerrowan --add-v3-user kerrowan --engine-id "
-                                                  "0x8000000001020304 --auth AUTH --priv PRIV"),
-                         qPrintable(Context));
-        }
-    }
-
     // The user's MIB files, read as the program starts: what they could not
     // read is listed in the MIB folder dialog (Ctrl+M), and what net-snmp's
     // snmptrap sends is named from net-snmp's own modules in the system's
@@ -545,8 +415,8 @@ private slots:
         Form.show();
         QApplication::setActiveWindow(&Form);
         QVERIFY(QTest::qWaitForWindowActive(&Form));
-        Form.LoadMibFiles();
-        QTRY_VERIFY(!Form.MibFiles().Loading());
+        Form.Desk().ReadMibFiles();
+        QTRY_VERIFY(!Form.Desk().MibFiles().Loading());
         QString Said;
         WhenOpen<TMibDialog>(&Form, [&Said](TMibDialog* Dialog) {
             Said = Dialog->Summary->toPlainText();
@@ -564,7 +434,7 @@ private slots:
             RepeatingSender Sender(SnmpTrapArgs({"-v", "2c", "-c", "public", "127.0.0.1:162", "", "1.3.6.1.4.1.8072.2.3.0.1",
                                                  "1.3.6.1.4.1.8072.2.3.2.1.0", "i", "60"}));
             QTest::mouseClick(Form.Button1, Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(Form.Record().Entries().size(), size_t{1}, PressMs);
+            QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{1}, PressMs);
         }
         const QStringList Shown = EntryLines(Form, 0);
         const QString Context = Form.Memo1->toPlainText();
@@ -585,7 +455,7 @@ private slots:
         WhenOpen<TMibDialog>(&Form, [&](TMibDialog* Dialog) {
             Dialog->UseFolder(std::filesystem::path(Chosen.path().toStdString()));
             WhenReady(
-                Dialog, [&Form, Dialog] { return !Form.MibFiles().Loading() && Dialog->Summary->toPlainText().startsWith("Names"); },
+                Dialog, [&Form, Dialog] { return !Form.Desk().MibFiles().Loading() && Dialog->Summary->toPlainText().startsWith("Names"); },
                 [&Said, Dialog] {
                     Said = Dialog->Summary->toPlainText();
                     QTest::keyClick(Dialog, Qt::Key_Escape);
@@ -675,40 +545,6 @@ private slots:
                  qPrintable(Informed[13]));
     }
 
-    // Three traps in a burst: the first is shown, and the other two, which
-    // came while the press still listened, are counted.
-    void aBurstInOnePressShowsOneAndCountsTheRest() {
-        TForm1 Form;
-        Form.show();
-        std::atomic<bool> Sent{false};
-        RepeatingSender Sender([&Sent] {
-            if (Sent || !test::UdpPortInUse(162)) return;
-            for (int Count = 0; Count < 3; ++Count) test::SendUdp(162, test::TrapDatagram({}));
-            Sent = true;
-        });
-        QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        Sender.Stop();
-        const QStringList Shown = EntryLines(Form, 0);
-        QVERIFY2(Shown.size() > 10 && Shown[1] == "Destination: ", qPrintable(Form.Memo1->toPlainText()));
-        QCOMPARE(Shown.back(), QStringLiteral("2 more datagrams came within the 5 s and are not shown; Keep listening "
-                                              "shows each one."));
-    }
-
-    // A trap sent to the trap port over IPv6 reaches a press, and its
-    // sender is told as IPv6 writes it.
-    void anIpv6SenderReachesAPress() {
-        TForm1 Form;
-        Form.show();
-        {
-            RepeatingSender Sender(SnmpTrapArgs({"-v", "2c", "-c", "six", "udp6:[::1]:162", "", "1.3.6.1.6.3.1.1.5.4"}));
-            QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        }
-        const QStringList Shown = EntryLines(Form, 0);
-        QVERIFY2(Shown.size() > 10 && Shown[0].contains(": SNMPv2c Trap linkUp, from [::1]:"), qPrintable(Shown.join('\n')));
-        QCOMPARE(Shown[2], QStringLiteral("Source: 0.0.0.0"));
-        QCOMPARE(Shown[4], QStringLiteral("Community: six"));
-    }
-
     // Keep listening appends every datagram as it comes, from IPv4 and IPv6
     // senders, says since when and how many in the title, and stops.
     void keepListeningShowsEveryDatagramUntilStopped() {
@@ -721,7 +557,7 @@ private slots:
         QVERIFY(!Form.Button1->isEnabled());
         for (const char* Target : {"127.0.0.1:162", "udp6:[::1]:162", "127.0.0.1:162"})
             test::RunSnmpTrap({"-v", "2c", "-c", "kept", Target, "", "1.3.6.1.6.3.1.1.5.3"});
-        QTRY_COMPARE_WITH_TIMEOUT(Form.Record().Entries().size(), size_t{3}, PressMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{3}, PressMs);
         QVERIFY2(QRegularExpression(QStringLiteral("^Kerrowan - listening on UDP port 162 since [0-9:]{8}, 3 datagrams$"))
                      .match(Form.windowTitle())
                      .hasMatch(),
@@ -736,36 +572,34 @@ private slots:
         QVERIFY2(!test::UdpPortInUse(162), "the port is still held after Stop");
     }
 
-    // Save writes the record as text, or every datagram in it as a capture
-    // file that tshark reads as SNMP from each datagram's sender.
-    void saveWritesTheRecordAsTextAndAsACapture() {
+    // Ctrl+S opens Save's own dialog; what is typed there is where the
+    // record goes, as text or, by its name, as a capture file.
+    void ctrlSAsksWhereToSaveAndSavesThere() {
         TForm1 Form;
         Form.show();
-        Form.AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
-        for (const char* Target : {"127.0.0.1:162", "udp6:[::1]:162"}) {
-            RepeatingSender Sender(SnmpTrapArgs({"-v", "2c", "-c", "saved", Target, "", "1.3.6.1.6.3.1.1.5.3"}));
-            QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        }
+        QApplication::setActiveWindow(&Form);
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        Form.Desk().AppendLines({"Nothing...", "No datagram came to UDP port 162 within 5 s."});
         QTemporaryDir Folder;
-        const QString Text = Folder.filePath(QStringLiteral("record.txt")), Capture = Folder.filePath(QStringLiteral("record.pcap"));
-        QString Why;
-        QVERIFY2(Form.SaveTo(Text, false, Why), qPrintable(Why));
-        QFile Saved(Text);
-        QVERIFY(Saved.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(Saved.readAll()), QString::fromStdString(Form.Record().Text()));
-        QVERIFY(Form.Record().Text().find("Community: saved") != std::string::npos);
-        QVERIFY2(Form.SaveTo(Capture, true, Why), qPrintable(Why));
-        int Status = -1;
-        const std::string Read = test::ProgramOutput(
-            "tshark", {"-n", "-r", Capture.toStdString(), "-T", "fields", "-e", "ip.src", "-e", "ipv6.src", "-e", "udp.dstport",
-                       "-e", "snmp.community"},
-            &Status);
-        QCOMPARE(Status, 0);
-        QCOMPARE(QString::fromStdString(Read), QStringLiteral("127.0.0.1\t\t162\tsaved\n\t::1\t162\tsaved\n"));
-        // A file that cannot be written says why, and the record stays.
-        QVERIFY(!Form.SaveTo(Folder.filePath(QStringLiteral("no/such/folder/record.txt")), false, Why));
-        QVERIFY2(Why.contains(QStringLiteral("no/such/folder")), qPrintable(Why));
-        QCOMPARE(Form.Record().Entries().size(), size_t{3});
+        for (const char* Name : {"record.txt", "record.pcap"}) {
+            const QString Path = Folder.filePath(QString::fromLatin1(Name));
+            WhenOpen<QFileDialog>(&Form, [Path](QFileDialog* Dialog) {
+                auto* Name = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(Name != nullptr);
+                Name->setFocus();
+                Name->selectAll();
+                QTest::keyClicks(Name, Path);
+                QTest::keyClick(Name, Qt::Key_Return);
+            });
+            QApplication::setActiveWindow(&Form);
+            QTRY_VERIFY(QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() == &Form);
+            QTest::keyClick(&Form, Qt::Key_S, Qt::ControlModifier);
+            QTRY_VERIFY2(QFile::exists(Path), Name);
+        }
+        QFile Text(Folder.filePath(QStringLiteral("record.txt"))), Capture(Folder.filePath(QStringLiteral("record.pcap")));
+        QVERIFY(Text.open(QIODevice::ReadOnly) && Capture.open(QIODevice::ReadOnly));
+        QCOMPARE(Text.readAll().toStdString(), Form.Desk().Record().Text());
+        QCOMPARE(Capture.read(4), QByteArray("\xD4\xC3\xB2\xA1", 4));
     }
 
     // Clear can be taken back with Ctrl+Z until the next receive.
@@ -774,8 +608,8 @@ private slots:
         Form.show();
         QApplication::setActiveWindow(&Form);
         QVERIFY(QTest::qWaitForWindowActive(&Form));
-        Form.AppendLines({"Nothing...", "first"});
-        Form.AppendLines({"Nothing...", "second"});
+        Form.Desk().AppendLines({"Nothing...", "first"});
+        Form.Desk().AppendLines({"Nothing...", "second"});
         const QString Before = Form.Memo1->toPlainText();
         QTest::mouseClick(Form.ClearButton, Qt::LeftButton);
         QVERIFY(Form.Memo1->toPlainText().isEmpty());
@@ -797,7 +631,7 @@ private slots:
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         for (size_t Index = 0; Index < TRecord::MaxEntries + 20; ++Index)
-            Form.AppendLines({"Nothing...", "attempt " + std::to_string(Index)});
+            Form.Desk().AppendLines({"Nothing...", "attempt " + std::to_string(Index)});
         QVERIFY(Form.Memo1->verticalScrollBar()->isVisible());
         // The newest line wholly in view: its first and its last character.
         QTextCursor Newest(Form.Memo1->document()->lastBlock());
@@ -807,12 +641,12 @@ private slots:
         QVERIFY(Form.Memo1->viewport()->rect().contains(Form.Memo1->cursorRect(Newest)));
         const QStringList Shown = Lines(Form);
         QCOMPARE(Shown.back(), QStringLiteral("attempt %1").arg(TRecord::MaxEntries + 19));
-        QVERIFY(Form.Record().Entries().size() <= TRecord::MaxEntries);
+        QVERIFY(Form.Desk().Record().Entries().size() <= TRecord::MaxEntries);
         QCOMPARE(Shown.count(QString::fromStdString(TRecord::DroppedLine())), 1);
         QVERIFY(!Shown.contains(QStringLiteral("attempt 0")));
         // What the window shows is what the record keeps, no more.
         QStringList Kept;
-        for (size_t Index = 0; Index < Form.Record().Entries().size(); ++Index) Kept += EntryLines(Form, Index);
+        for (size_t Index = 0; Index < Form.Desk().Record().Entries().size(); ++Index) Kept += EntryLines(Form, Index);
         QCOMPARE(Shown, Kept);
     }
 
@@ -828,7 +662,7 @@ private slots:
         {
             RepeatingSender Sender(Datagram(test::TrapDatagram({})));
             QTest::keyClick(Form.Button1, Qt::Key_Space);
-            QTRY_COMPARE_WITH_TIMEOUT(Form.Record().Entries().size(), size_t{1}, PressMs);
+            QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{1}, PressMs);
         }
         QTRY_VERIFY2_WITH_TIMEOUT(Form.Button1->isEnabled() && Form.Button1->hasFocus(), "the focus fell to the text area",
                                   PressMs);
@@ -859,7 +693,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&Form));
         RepeatingSender Sender(Datagram(test::TrapDatagram({})));
         QTest::keyClick(&Form, Qt::Key_R, Qt::AltModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(Form.Record().Entries().size(), size_t{1}, PressMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{1}, PressMs);
         QCOMPARE(EntryLines(Form, 0)[4], QStringLiteral("Community: public"));
     }
 
@@ -882,7 +716,7 @@ private slots:
         QVERIFY2(Done, qPrintable(Form.Memo1->toPlainText()));
         Sender.Stop();
         QCoreApplication::processEvents();
-        QCOMPARE(Form.Record().Entries().size(), size_t{1});
+        QCOMPARE(Form.Desk().Record().Entries().size(), size_t{1});
         QVERIFY(Form.Button1->isEnabled());
     }
 
@@ -894,7 +728,7 @@ private slots:
         TForm1 Form;
         RepeatingSender Sender(Datagram(test::TrapDatagram({})));
         QTest::mouseClick(Form.Button1, Qt::LeftButton);
-        QCOMPARE(Form.Record().Entries().size(), size_t{1});
+        QCOMPARE(Form.Desk().Record().Entries().size(), size_t{1});
     }
 
 private:

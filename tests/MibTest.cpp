@@ -174,6 +174,12 @@ TEST(MibModules, ABrokenModuleSaysWhereAndWhy) {
     } Rows[] = {
         {"A DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { iso 3 }\n", 2, "no END"},
         {"A DEFINITIONS ::= BEGIN\nx OBJECT-TYPE\n DESCRIPTION \"never closed\n::= { iso 3 }\nEND\n", 3, "an unclosed quote"},
+        {"A DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\na OBJECT IDENTIFIER ::= { enterprises 9 }\n"
+         "x OBJECT-TYPE\n SYNTAX INTEGER\n MAX-ACCESS read-only\n STATUS current\n DESCRIPTION \"never closed\n"
+         " ::= { a 1 }\ny OBJECT-TYPE\n SYNTAX INTEGER\n MAX-ACCESS read-only\n STATUS current\n DESCRIPTION \"y's own\"\n"
+         " ::= { a 2 }\nz OBJECT-TYPE\n SYNTAX INTEGER\n MAX-ACCESS read-only\n STATUS current\n DESCRIPTION \"z\"\n"
+         " ::= { a 3 }\nEND\n",
+         8, "an unclosed quote with quotes after it, which pair up wrongly to the end"},
         {"A DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { iso 3\ny OBJECT IDENTIFIER ::= { x 1 }\nEND\n", 2,
          "an unclosed brace"},
         {"A DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { iso 4294967296 }\nEND\n", 2, "an arc beyond 32 bits"},

@@ -9,8 +9,8 @@
 #include "net/BlockSocket.h"
 #include "snmp/Security.h"
 #include "support/TestSupport.h"
-#include "ui/Listening.h"
-#include "ui/Record.h"
+#include "desk/Listening.h"
+#include "desk/Record.h"
 
 namespace kerrowan {
 namespace {

@@ -12,7 +12,7 @@
 #include "show/SecurityLines.h"
 #include "show/TrapLines.h"
 #include "show/ValueText.h"
-#include "ui/WindowPlace.h"
+#include "desk/WindowPlace.h"
 
 namespace kerrowan {
 namespace {

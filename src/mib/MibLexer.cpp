@@ -85,6 +85,29 @@ private:
     bool Fail(const char* Problem) {
         Result.Problem = Problem;
         Result.ProblemLine = Line;
+        // A quote left open earlier pairs each later quote with the wrong
+        // one, and the fault shows only at the end; where it begins is the
+        // first quoted text that holds what only stands outside quotes.
+        for (const TToken& Token : Result.Tokens) {
+            if (Token.Kind != TTokenKind::Text || !HoldsClauses(Token.Text)) continue;
+            Result.Problem = "a quoted text is never closed";
+            Result.ProblemLine = Token.Line;
+            break;
+        }
+        return false;
+    }
+
+    // Whether a line of Text starts as a module's clauses do, which no
+    // description does: "::=", or a clause's keyword.
+    static bool HoldsClauses(std::string_view Text) {
+        static constexpr std::string_view Clauses[] = {"::=", "SYNTAX ", "MAX-ACCESS ", "ACCESS ", "STATUS ",
+                                                       "DESCRIPTION", "OBJECT-TYPE", "NOTIFICATION-TYPE"};
+        for (size_t Start = Text.find('\n'); Start != std::string_view::npos; Start = Text.find('\n', Start + 1)) {
+            const size_t First = Text.find_first_not_of(" \t\r", Start + 1);
+            if (First == std::string_view::npos) break;
+            for (const std::string_view Clause : Clauses)
+                if (Text.compare(First, Clause.size(), Clause) == 0) return true;
+        }
         return false;
     }
 

@@ -14,23 +14,26 @@ TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result) {
     Attempt.ReceivedAt = std::chrono::system_clock::now();
     if (Attempt.Details.BindError != 0)
         Attempt.BindFailure = ExplainBindFailure(Attempt.Details.BindError,
-                                                 static_cast<uint16_t>(std::stoi(TTrapPDU::DefaultPort)));
+                                                 static_cast<uint16_t>(std::stoi(Receiver.Message.Port)));
     return Attempt;
 }
 
-TTrapAttempt FetchAttempt(TSecurity* Security, const std::function<void(const TTrapAttempt&)>& OnFirst) {
+TTrapAttempt FetchAttempt(TSecurity* Security, const std::function<void(const TTrapAttempt&)>& OnFirst,
+                          const std::string& Port, int32_t WaitMs) {
     const auto Started = std::chrono::steady_clock::now();
     TTrapSNMP Receiver;
     // An empty destination, as every window's button passes it.
     Receiver.Host.clear();
     Receiver.Security = Security;
+    Receiver.Message.Port = Port;
+    Receiver.TimeoutMs = WaitMs;
     const int32_t Result = Receiver.WaitForTrap();
     const bool Came = Receiver.BindError == 0 && Receiver.ReceiveError == 0;
     TTrapAttempt Attempt = TakeAttempt(Receiver, Result);
     if (Came && OnFirst) {
         OnFirst(Attempt);
         Attempt.Details.MoreDatagrams =
-            Receiver.CountUntil(Started + std::chrono::milliseconds(TTrapSNMP::DefaultTimeoutMs));
+            Receiver.CountUntil(Started + std::chrono::milliseconds(WaitMs));
     }
     return Attempt;
 }

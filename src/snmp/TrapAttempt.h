@@ -41,8 +41,11 @@ TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result);
 // answers SNMPv3 messages. With OnFirst, the datagram that came goes to it
 // at once, and the attempt goes on listening to the end of its 5 s,
 // counting what else comes (Details.MoreDatagrams) unread, so that nothing
-// that reached the port goes unseen.
+// that reached the port goes unseen. Port and WaitMs are the trap port and
+// 5 s but for tests.
 TTrapAttempt FetchAttempt(TSecurity* Security = nullptr,
-                          const std::function<void(const TTrapAttempt&)>& OnFirst = {});
+                          const std::function<void(const TTrapAttempt&)>& OnFirst = {},
+                          const std::string& Port = TTrapPDU::DefaultPort,
+                          int32_t WaitMs = TTrapSNMP::DefaultTimeoutMs);
 
 }  // namespace kerrowan

@@ -8,19 +8,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "settings/MibSetting.h"
-#include "settings/PrivateFile.h"
-#include "ui/MibLoading.h"
+#include "desk/Desk.h"
 
 namespace kerrowan {
 
-TMibDialog::TMibDialog(TMibLoading& Loading, std::filesystem::path Settings, QWidget* Parent)
+TMibDialog::TMibDialog(TDesk& Desk, QWidget* Parent)
     : QDialog(Parent),
       Summary(new QPlainTextEdit(this)),
       ChooseButton(new QPushButton(QStringLiteral("&Choose folder..."), this)),
       DefaultButton(new QPushButton(QStringLiteral("Use the &default folder"), this)),
-      Loading(Loading),
-      Settings(std::move(Settings)),
+      Desk(Desk),
       Poll(new QTimer(this)) {
     setWindowTitle(QStringLiteral("MIB folder"));
     Summary->setReadOnly(true);
@@ -47,17 +44,14 @@ TMibDialog::TMibDialog(TMibLoading& Loading, std::filesystem::path Settings, QWi
 
 void TMibDialog::UseFolder(const std::filesystem::path& Folder) {
     std::string Why;
-    if (!WriteMibFolder(Settings, Folder, Why)) {
+    if (!Desk.UseMibFolder(Folder, Why))
         QMessageBox::warning(this, windowTitle(), QStringLiteral("The folder was not remembered: ") + QString::fromStdString(Why));
-        return;
-    }
-    Loading.Start(MibFoldersToRead(Settings));
     ShowSummary();
 }
 
 void TMibDialog::ShowSummary() {
     QString Text;
-    for (const std::string& Line : Loading.Summary()) Text += QString::fromStdString(Line) + QLatin1Char('\n');
+    for (const std::string& Line : Desk.MibFiles().Summary()) Text += QString::fromStdString(Line) + QLatin1Char('\n');
     Text.chop(1);
     if (Summary->toPlainText() != Text) Summary->setPlainText(Text);
 }

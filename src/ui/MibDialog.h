@@ -12,14 +12,13 @@ class QTimer;
 
 namespace kerrowan {
 
-class TMibLoading;
+class TDesk;
 
 class TMibDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Settings is where the chosen folder is remembered.
-    TMibDialog(TMibLoading& Loading, std::filesystem::path Settings, QWidget* Parent);
+    TMibDialog(TDesk& Desk, QWidget* Parent);
 
     QPlainTextEdit* Summary;
     QPushButton* ChooseButton;
@@ -31,8 +30,7 @@ public:
 private:
     void ShowSummary();
 
-    TMibLoading& Loading;
-    std::filesystem::path Settings;
+    TDesk& Desk;
     QTimer* Poll;
 };
 

@@ -12,7 +12,7 @@
 
 #include "base/Hex.h"
 #include "settings/PrivateFile.h"
-#include "ui/UserSetup.h"
+#include "desk/UserSetup.h"
 
 namespace kerrowan {
 namespace {

@@ -1,10 +1,9 @@
-// The program's one window on the Windows API itself: a read-only record of
-// what each attempt received; "&Receive", which makes an attempt, and "&Keep
-// listening", which appends every datagram as it comes until stopped;
-// "Sa&ve..." of the record as text or as a capture file; "C&lear", the one
-// way lines leave the record, which "Und&o clear" takes back; and "SNMPv3
-// &users...". The same lines, record and users as the Qt window's, built
-// toolkit-free in src/show and src/ui.
+// The program's one window on the Windows API itself: the record, a
+// read-only rich edit control of what each attempt received, and the
+// buttons below it ("&Receive", "&Keep listening", "Sa&ve...", "C&lear",
+// "SNMPv3 &users..."), with "MIB &folder..." in the window's own menu. What
+// each of them does is the window logic's (desk/Desk.h), as in the Qt
+// window; this window only draws.
 #pragma once
 
 #include <winsock2.h>
@@ -14,27 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "ui/Listening.h"
-#include "ui/MibLoading.h"
-#include "ui/Record.h"
-#include "ui/UserSetup.h"
+#include "desk/Desk.h"
 #include "ui/Win32Record.h"
 
 namespace kerrowan {
 
-class TForm1 {
+class TForm1 : private TDeskView {
 public:
     explicit TForm1(HINSTANCE Instance);
-    ~TForm1();
+    ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
     void Show(int ShowCommand);
-    // Reads the user's MIB files off the window's thread; the program does
-    // when it starts.
-    void LoadMibFiles();
     // Runs the message loop until the window is closed; returns the exit code.
     int Run();
+    TDesk& Desk() { return Logic; }
 
     HWND Handle = nullptr;
     HWND Memo1 = nullptr;
@@ -44,9 +38,7 @@ public:
     HWND KeepButton = nullptr;
     HWND SaveButton = nullptr;
 
-    // One attempt: waits up to 5 s for a datagram on a thread of its own, the
-    // window painted meanwhile but taking no input; appends its lines as soon
-    // as it comes, and then what else came in the 5 s.
+    // One attempt, as the window logic makes it.
     void Button1Click();
 
 private:
@@ -55,33 +47,34 @@ private:
     void OnCommand(int Id);
     void CreateControls();
     void PlaceControls(int ClientWidth, int ClientHeight);
-    void KeepListeningClick();
-    void TakeBatch();
-    void SaveClick();
-    void ClearClick();
-    void ShowClearButton();
-    void ShowTitle();
-    void AppendLines(const std::vector<std::string>& Lines);
-    void AppendEntry(TRecordEntry Entry);
-    // Appends a batch of entries in one edit of the record.
-    void AppendEntries(std::vector<TRecordEntry> Entries);
-    void AppendToLast(const std::vector<std::string>& Lines);
-    // The whole record drawn afresh from what it keeps.
-    void Redraw();
     // A length at 96 pixels per inch, in the screen's pixels.
     int Scaled(int Designed) const;
 
+    void AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) override;
+    void DropFromRecord(const std::vector<const TLines*>& Oldest) override;
+    void ClearRecord() override;
+    void SetTitle(const std::string& Title) override;
+    void ShowButton(TButton Which, const TButtonFace& Face) override;
+    void FocusReceive() override;
+    bool AskWhereToSave(std::filesystem::path& Path, bool& CaptureChosen) override;
+    void Warn(const std::string& Message) override;
+    void StartTimer(int Ms) override;
+    void StopTimer() override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void Post(std::function<void()> Work) override;
+    void WaitPainting(const std::atomic<bool>& Done) override;
+    void OpenUsers(TUserSetup& Setup) override;
+    void OpenMibFolder() override;
+
     HFONT Font = nullptr;
     HWND LastFocus = nullptr;
-    bool Receiving = false;
-    bool DroppedSaid = false;
+    HCURSOR Before = nullptr;  // the cursor a press's wait cursor replaced
+    bool Busy = false;
     int Dpi = 96;
     SIZE DesignedClient{};
-    TUserSetup Setup;
     std::unique_ptr<TRecordView> Record;
-    TRecord Kept;
-    TListening Listening;
-    TMibLoading Mibs;
+    TDesk Logic;
 };
 
 // Shows the message of an exception that reached the message loop; the

@@ -2,7 +2,7 @@
 
 int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR, int ShowCommand) {
     kerrowan::TForm1 Form1(Instance);
-    Form1.LoadMibFiles();
+    Form1.Desk().ReadMibFiles();
     Form1.Show(ShowCommand);
     return Form1.Run();
 }

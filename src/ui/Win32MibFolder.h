@@ -5,13 +5,10 @@
 
 #include <windows.h>
 
-#include <filesystem>
-
 namespace kerrowan {
 
-class TMibLoading;
+class TDesk;
 
-// Settings is where the chosen folder is remembered.
-void ShowMibFolder(HWND Owner, TMibLoading& Loading, const std::filesystem::path& Settings);
+void ShowMibFolder(HWND Owner, TDesk& Desk);
 
 }  // namespace kerrowan

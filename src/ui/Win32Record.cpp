@@ -72,14 +72,14 @@ LONG TRecordView::Length() const {
     return static_cast<LONG>(SendMessageW(Control, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&Count), 0));
 }
 
-void TRecordView::Append(const std::vector<std::vector<std::string>>& Attempts, bool NewAttempt) {
+void TRecordView::Append(const std::vector<const TLines*>& Attempts, bool NewAttempt) {
     std::string Text;
     std::vector<LONG> Firsts;  // where each attempt's first line starts, in characters after Start
     LONG Characters = 0;
-    for (const std::vector<std::string>& Lines : Attempts) {
-        if (Lines.empty()) continue;
+    for (const TLines* Lines : Attempts) {
+        if (Lines->empty()) continue;
         Firsts.push_back(Characters);
-        for (const std::string& Line : Lines) {
+        for (const std::string& Line : *Lines) {
             const std::string Paragraph = (Text.empty() ? "" : "\r") + Line;
             Characters += static_cast<LONG>(Widen(Paragraph).size());
             Text += Paragraph;
@@ -103,10 +103,10 @@ void TRecordView::Append(const std::vector<std::vector<std::string>>& Attempts, 
     InvalidateRect(Control, nullptr, TRUE);
 }
 
-void TRecordView::DropFirst(const std::vector<TRecordEntry>& Dropped) {
+void TRecordView::DropFirst(const std::vector<const TLines*>& Dropped) {
     LONG Characters = 0;
-    for (const TRecordEntry& Entry : Dropped)
-        for (const std::string& Line : Entry.Lines) Characters += static_cast<LONG>(Widen(Line).size()) + 1;
+    for (const TLines* Lines : Dropped)
+        for (const std::string& Line : *Lines) Characters += static_cast<LONG>(Widen(Line).size()) + 1;
     if (Characters == 0) return;
     SendMessageW(Control, WM_SETREDRAW, FALSE, 0);
     Select(Control, 0, std::min(Characters, Length()));

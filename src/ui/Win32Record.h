@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Record.h"
+#include "desk/DeskView.h"
 
 namespace kerrowan {
 
@@ -22,9 +22,9 @@ public:
 
     // Appends attempts' lines in one edit; the first attempt's continue the
     // last one already there unless NewAttempt.
-    void Append(const std::vector<std::vector<std::string>>& Attempts, bool NewAttempt);
-    // Takes the lines of entries dropped from the record's start out of the control.
-    void DropFirst(const std::vector<TRecordEntry>& Dropped);
+    void Append(const std::vector<const TLines*>& Attempts, bool NewAttempt);
+    // Takes the lines of attempts dropped from the record's start out of the control.
+    void DropFirst(const std::vector<const TLines*>& Dropped);
     void Clear();
     void SelectAll();
     // The context menu: Copy and Select All.

@@ -7,7 +7,7 @@
 
 #include "base/Hex.h"
 #include "settings/PrivateFile.h"
-#include "ui/UserSetup.h"
+#include "desk/UserSetup.h"
 #include "ui/Win32Text.h"
 #include "ui/windows/Resource.h"
 

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> Done = kerrowan::AnswerCommandLine(argc, argv)) return *Done;
     kerrowan::TApplication Application(argc, argv);
     kerrowan::TForm1 Form1;
-    Form1.LoadMibFiles();
+    Form1.Desk().ReadMibFiles();
     Form1.show();
     return Application.exec();
 }

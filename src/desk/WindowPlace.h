@@ -60,5 +60,39 @@ constexpr TButtonRow LayButtonRow(int Grown) {
 // How much narrower than designed the client area may become, every button
 // of the row still apart from the others.
 inline constexpr int MostNarrowing = 70;
+// How much shorter than designed: a few rows of the record stay in view.
+inline constexpr int MostShortening = 150;
+
+// A control's place in the client area, in designed pixels.
+struct TRect {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+    bool operator==(const TRect&) const = default;
+};
+
+// Where the record and each button (in TButton's order: Receive, Keep
+// listening, Save, Clear, SNMPv3 users) go in a client area GrownX and
+// GrownY designed pixels larger than designed (less when negative): the
+// record grows with the window, and the buttons keep their distance from
+// the bottom, in the row LayButtonRow gives.
+struct TWindowLayout {
+    TRect Record;
+    TRect Buttons[5];
+};
+
+inline constexpr TRect DesignedRecord{8, 8, 513, 209};
+
+constexpr TWindowLayout LayWindow(int GrownX, int GrownY) {
+    const TButtonRow Row = LayButtonRow(GrownX);
+    const int Top = RowTop + GrownY;
+    return {{DesignedRecord.Left, DesignedRecord.Top, DesignedRecord.Width + GrownX, DesignedRecord.Height + GrownY},
+            {{Row.Receive, Top, Button, RowHeight},
+             {Row.Keep, Top, WideButton, RowHeight},
+             {Row.Save, Top, Button, RowHeight},
+             {Row.Clear, Top, Button, RowHeight},
+             {Row.Users, Top, WideButton, RowHeight}}};
+}
 
 }  // namespace kerrowan

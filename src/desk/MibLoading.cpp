@@ -1,4 +1,4 @@
-#include "ui/MibLoading.h"
+#include "desk/MibLoading.h"
 
 #include "settings/PrivateFile.h"
 #include "show/HonestText.h"

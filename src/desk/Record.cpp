@@ -1,4 +1,4 @@
-#include "ui/Record.h"
+#include "desk/Record.h"
 
 #include "net/Capture.h"
 #include "show/TrapLines.h"

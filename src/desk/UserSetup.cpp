@@ -1,4 +1,4 @@
-#include "ui/UserSetup.h"
+#include "desk/UserSetup.h"
 
 #include "show/HonestText.h"
 #include "show/SecurityLines.h"

@@ -18,7 +18,7 @@
 
 #include "snmp/Security.h"
 #include "snmp/TrapAttempt.h"
-#include "ui/Record.h"
+#include "desk/Record.h"
 
 namespace kerrowan {
 

@@ -1,4 +1,4 @@
-#include "ui/Listening.h"
+#include "desk/Listening.h"
 
 #include "show/SecurityLines.h"
 

@@ -1,0 +1,117 @@
+// The window logic, toolkit-free: every decision the program's window makes,
+// written once for both windows. What a press, Keep listening and its Stop,
+// Save, Clear and Undo clear, the SNMPv3 users and the MIB folder do; what
+// is appended to the record; what the title says; which buttons may be
+// pressed and what they read; when Keep listening's datagrams are taken.
+// A window (TDeskView) forwards its events here and draws what it is told.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desk/DeskView.h"
+#include "desk/Listening.h"
+#include "desk/MibLoading.h"
+#include "desk/Record.h"
+#include "desk/UserSetup.h"
+
+namespace kerrowan {
+
+// Where a press and Keep listening listen, and how long a press waits: UDP
+// port 162 for 5 s, unless a test says otherwise.
+struct TDeskPlace {
+    std::string Port = TTrapPDU::DefaultPort;
+    int32_t WaitMs = TTrapSNMP::DefaultTimeoutMs;
+};
+
+class TDesk {
+public:
+    // How often Keep listening's datagrams are taken in, a batch at a time.
+    static constexpr int BatchMs = 250;
+    static constexpr const char* Title = "Kerrowan";
+
+    explicit TDesk(TDeskView& View, TDeskPlace Place = {});
+    ~TDesk();
+    TDesk(const TDesk&) = delete;
+    TDesk& operator=(const TDesk&) = delete;
+
+    // Once the window's controls are there: the buttons named, and a line
+    // for stored settings that could not be read.
+    void Start();
+    // Reads the user's MIB files off the window's thread; the program does
+    // when it starts.
+    void ReadMibFiles();
+
+    // One attempt: waits up to 5 s for a datagram on a thread of its own,
+    // the window painted meanwhile but taking no input; appends its lines
+    // as soon as it comes, and then what else came.
+    void ReceiveClick();
+    // Starts or stops keeping on listening.
+    void KeepListeningClick();
+    // Asks where to save the record, and as what, and saves it.
+    void SaveClick();
+    // Clears the record, or brings back what Clear took.
+    void ClearClick();
+    // Ctrl+Z: Undo clear, when there is anything to bring back.
+    void UndoKey();
+    void UsersClick();
+    void MibFolderClick();
+    // The view's timer: Keep listening's next batch.
+    void Tick();
+    // The window goes: the port is let go, nothing more drawn.
+    void WindowClosing();
+
+    // The MIB folder dialog's choice: Folder's files read from now on (the
+    // default folder's when empty); false with Why when it could not be
+    // remembered.
+    bool UseMibFolder(const std::filesystem::path& Folder, std::string& Why);
+
+    // Appends the lines of one attempt below the earlier ones, as a press does.
+    void AppendLines(const TLines& Lines);
+    // Appends an attempt's entry (its lines, and its datagram for Save).
+    void AppendEntry(TRecordEntry Entry);
+    // Writes the record to Path: a capture file of its datagrams, or its
+    // lines as UTF-8 text. False with Why when it could not be written.
+    bool SaveTo(const std::filesystem::path& Path, bool Capture, std::string& Why) const;
+    // Whether a name saves a capture file: by its extension, .pcap or .txt,
+    // and otherwise by the kind chosen in the dialog.
+    static bool SavesCapture(const std::filesystem::path& Path, bool CaptureChosen);
+
+    const TRecord& Record() const { return Kept; }
+    // What Keep listening has handed the window since it opened: the
+    // datagrams it showed, and those it counted as not shown.
+    struct TListened {
+        uint64_t Shown = 0;
+        uint64_t NotShown = 0;
+    };
+    const TListened& Listened() const { return Tally; }
+    TUserSetup& Users() { return Setup; }
+    const TMibLoading& MibFiles() const { return Mibs; }
+    // A press is listening, so that no input is taken.
+    bool Pressing() const { return Busy; }
+    bool KeepingOn() const { return Listening.Running(); }
+
+private:
+    TTrapAttempt AttemptWhilePainting();
+    void TakeBatch();
+    void AppendEntries(std::vector<TRecordEntry> Entries);
+    void AppendToLast(const TLines& Lines);
+    // The whole record drawn afresh from what it keeps.
+    void Redraw();
+    void ShowButtons();
+    void ShowKeepListeningTitle();
+
+    TDeskView& View;
+    TDeskPlace Place;
+    bool Busy = false;
+    bool DroppedSaid = false;
+    TUserSetup Setup;
+    TRecord Kept;
+    TListening Listening;
+    TListened Tally;
+    TMibLoading Mibs;
+};
+
+}  // namespace kerrowan

@@ -1,0 +1,73 @@
+// What a window can do, as the window logic (Desk.h) asks it: show the
+// record's lines, name and enable the buttons, set the title, ask where to
+// save and show a message, run a timer, wait for a press while painting,
+// and open the dialogs. Each toolkit's window implements it and decides
+// nothing itself.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kerrowan {
+
+class TUserSetup;
+
+// The buttons below the record.
+enum class TButton { Receive, Keep, Save, Clear, Users };
+inline constexpr TButton AllButtons[] = {TButton::Receive, TButton::Keep, TButton::Save, TButton::Clear,
+                                         TButton::Users};
+
+// What a button reads, with its accelerator marked by "&", and whether it
+// may be pressed.
+struct TButtonFace {
+    std::string Text;
+    bool Enabled = true;
+    bool operator==(const TButtonFace&) const = default;
+};
+
+using TLines = std::vector<std::string>;
+
+class TDeskView {
+public:
+    virtual ~TDeskView() = default;
+
+    // The record: attempts' lines appended in one edit, the first attempt's
+    // continuing the last one there unless NewAttempt; the oldest attempts'
+    // lines taken from its start; emptied.
+    virtual void AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) = 0;
+    virtual void DropFromRecord(const std::vector<const TLines*>& Oldest) = 0;
+    virtual void ClearRecord() = 0;
+
+    virtual void SetTitle(const std::string& Title) = 0;
+    virtual void ShowButton(TButton Which, const TButtonFace& Face) = 0;
+    virtual void FocusReceive() = 0;
+
+    // Where to save, and whether the capture file's kind was chosen; false
+    // when the user cancelled.
+    virtual bool AskWhereToSave(std::filesystem::path& Path, bool& CaptureChosen) = 0;
+    virtual void Warn(const std::string& Message) = 0;
+
+    // Calls the window logic's Tick every Ms milliseconds until stopped.
+    virtual void StartTimer(int Ms) = 0;
+    virtual void StopTimer() = 0;
+
+    // A press's wait: the wait cursor on, then off again with the clicks
+    // and keys that came meanwhile dropped.
+    virtual void BeginBusy() = 0;
+    virtual void EndBusy() = 0;
+    // Runs Work on the window's thread; called from any thread.
+    virtual void Post(std::function<void()> Work) = 0;
+    // Keeps the window painted, taking no input, and runs what is posted,
+    // until Done is set; then runs what was posted before it was.
+    virtual void WaitPainting(const std::atomic<bool>& Done) = 0;
+
+    // The dialogs: the SNMPv3 users, and the MIB folder (which chooses a
+    // folder through the window logic's UseMibFolder).
+    virtual void OpenUsers(TUserSetup& Setup) = 0;
+    virtual void OpenMibFolder() = 0;
+};
+
+}  // namespace kerrowan

@@ -1,0 +1,24 @@
+#include "ui/SaveDialog.h"
+
+#include <QFileDialog>
+
+namespace kerrowan {
+
+bool AskSavePath(QWidget* Owner, std::filesystem::path& Path, bool& CaptureChosen) {
+    QFileDialog Dialog(Owner, QStringLiteral("Save the record"));
+    Dialog.setObjectName(QStringLiteral("SaveDialog"));
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QString Plain = QStringLiteral("Text (*.txt)"), Capture = QStringLiteral("Capture of the datagrams (*.pcap)");
+    Dialog.setNameFilters({Plain, Capture});
+    Dialog.setDefaultSuffix(QStringLiteral("txt"));
+    Dialog.selectFile(QStringLiteral("kerrowan-record.txt"));
+    QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, Capture](const QString& Filter) {
+        Dialog.setDefaultSuffix(Filter == Capture ? QStringLiteral("pcap") : QStringLiteral("txt"));
+    });
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return false;
+    Path = QFile::encodeName(Dialog.selectedFiles().front()).toStdString();
+    CaptureChosen = Dialog.selectedNameFilter() == Capture;
+    return true;
+}
+
+}  // namespace kerrowan

@@ -1,0 +1,15 @@
+// Save's dialog in the Qt window: where the record goes, as text or as a
+// capture file.
+#pragma once
+
+#include <filesystem>
+
+class QWidget;
+
+namespace kerrowan {
+
+// The path the user chose, and whether the capture file's kind was chosen;
+// false when the user cancelled.
+bool AskSavePath(QWidget* Owner, std::filesystem::path& Path, bool& CaptureChosen);
+
+}  // namespace kerrowan

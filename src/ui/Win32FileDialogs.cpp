@@ -1,0 +1,44 @@
+#include "ui/Win32FileDialogs.h"
+
+#include <commdlg.h>
+
+#include <string>
+
+namespace kerrowan {
+
+bool AskSavePath(HWND Owner, std::filesystem::path& Path, bool& CaptureChosen) {
+    std::wstring File(MAX_PATH * 4, L'\0');
+    const std::wstring Suggested = L"kerrowan-record.txt";
+    Suggested.copy(File.data(), Suggested.size());
+    OPENFILENAMEW Dialog{};
+    Dialog.lStructSize = sizeof Dialog;
+    Dialog.hwndOwner = Owner;
+    Dialog.lpstrFilter = L"Text (*.txt)\0*.txt\0Capture of the datagrams (*.pcap)\0*.pcap\0";
+    Dialog.nFilterIndex = 1;
+    Dialog.lpstrFile = File.data();
+    Dialog.nMaxFile = static_cast<DWORD>(File.size());
+    Dialog.lpstrTitle = L"Save the record";
+    Dialog.lpstrDefExt = L"txt";
+    Dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&Dialog)) return false;
+    Path = File.c_str();
+    CaptureChosen = Dialog.nFilterIndex == 2;
+    return true;
+}
+
+bool ChooseFolder(HWND Owner, std::filesystem::path& Folder) {
+    std::wstring File(MAX_PATH * 4, L'\0');
+    OPENFILENAMEW Dialog{};
+    Dialog.lStructSize = sizeof Dialog;
+    Dialog.hwndOwner = Owner;
+    Dialog.lpstrFilter = L"MIB files\0*.*\0";
+    Dialog.lpstrFile = File.data();
+    Dialog.nMaxFile = static_cast<DWORD>(File.size());
+    Dialog.lpstrTitle = L"Any file in the folder of your MIB files";
+    Dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&Dialog)) return false;
+    Folder = std::filesystem::path(File.c_str()).parent_path();
+    return true;
+}
+
+}  // namespace kerrowan

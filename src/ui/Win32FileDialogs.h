@@ -1,0 +1,20 @@
+// The Windows window's common file dialogs: where the record is saved, and
+// the folder of the user's MIB files.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <filesystem>
+
+namespace kerrowan {
+
+// The path the user chose to save the record to, and whether the capture
+// file's kind was chosen; false when the user cancelled.
+bool AskSavePath(HWND Owner, std::filesystem::path& Path, bool& CaptureChosen);
+
+// A folder, chosen by any file in it (the common dialogs choose files);
+// false when the user cancelled.
+bool ChooseFolder(HWND Owner, std::filesystem::path& Folder);
+
+}  // namespace kerrowan

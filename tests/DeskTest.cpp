@@ -1,0 +1,533 @@
+// The window logic without a toolkit, against a window that records what it
+// is asked to do: a press with a datagram, with nothing, with the port held;
+// Keep listening, a batch over what the window takes, Stop; Save and its
+// refusals; Clear and Undo clear; the users and MIB folder actions. Each
+// receives on a port of the test's own, with real senders.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "desk/Desk.h"
+#include "settings/MibSetting.h"
+#include "settings/PrivateFile.h"
+#include "support/TestSupport.h"
+
+namespace kerrowan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window that does what a window does with what the logic asks, keeping
+// the record's lines as a window would show them, and notes every request.
+class TRecordingView : public TDeskView {
+public:
+    std::vector<std::string> Shown;  // the record's lines as drawn
+    std::vector<std::string> Said;   // every request, in words, in order
+    std::string Title;
+    std::map<TButton, TButtonFace> Buttons;
+    int TimerMs = 0;  // 0 when stopped
+    // What AskWhereToSave answers: a path, or cancel when empty.
+    fs::path SaveAs;
+    bool CaptureChosen = false;
+    std::vector<std::string> Warnings;
+    int UsersOpened = 0, MibFolderOpened = 0;
+    bool Busy = false;
+
+    void AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) override {
+        Said.push_back(NewAttempt ? "append" : "append to last");
+        for (const TLines* Lines : Attempts) Shown.insert(Shown.end(), Lines->begin(), Lines->end());
+    }
+    void DropFromRecord(const std::vector<const TLines*>& Oldest) override {
+        Said.push_back("drop");
+        size_t Lines = 0;
+        for (const TLines* Attempt : Oldest) Lines += Attempt->size();
+        ASSERT_LE(Lines, Shown.size());
+        Shown.erase(Shown.begin(), Shown.begin() + static_cast<std::ptrdiff_t>(Lines));
+    }
+    void ClearRecord() override {
+        Said.push_back("clear");
+        Shown.clear();
+    }
+    void SetTitle(const std::string& Text) override { Title = Text; }
+    void ShowButton(TButton Which, const TButtonFace& Face) override { Buttons[Which] = Face; }
+    void FocusReceive() override { Said.push_back("focus"); }
+    bool AskWhereToSave(fs::path& Path, bool& Capture) override {
+        Path = SaveAs;
+        Capture = CaptureChosen;
+        return !SaveAs.empty();
+    }
+    void Warn(const std::string& Message) override { Warnings.push_back(Message); }
+    void StartTimer(int Ms) override { TimerMs = Ms; }
+    void StopTimer() override { TimerMs = 0; }
+    void BeginBusy() override {
+        Busy = true;
+        Said.push_back("busy");
+    }
+    void EndBusy() override {
+        Busy = false;
+        Said.push_back("not busy");
+    }
+    void Post(std::function<void()> Work) override {
+        const std::lock_guard<std::mutex> Hold(Lock);
+        Posted.push_back(std::move(Work));
+        Woken.notify_one();
+    }
+    void WaitPainting(const std::atomic<bool>& Done) override {
+        // What the press title and buttons were while it listened.
+        TitleWhileBusy = Title;
+        ReceiveWhileBusy = Buttons[TButton::Receive];
+        for (;;) {
+            std::unique_lock<std::mutex> Hold(Lock);
+            Woken.wait(Hold, [&] { return !Posted.empty(); });
+            std::function<void()> Work = std::move(Posted.front());
+            Posted.pop_front();
+            const bool Last = Done && Posted.empty();
+            Hold.unlock();
+            Work();
+            if (Last) return;
+        }
+    }
+    void OpenUsers(TUserSetup&) override { ++UsersOpened; }
+    void OpenMibFolder() override { ++MibFolderOpened; }
+
+    std::string TitleWhileBusy;
+    TButtonFace ReceiveWhileBusy;
+
+private:
+    std::mutex Lock;
+    std::condition_variable Woken;
+    std::deque<std::function<void()>> Posted;
+};
+
+// Settings of the test's own, so that the users of whoever runs the tests
+// never meet it.
+class DeskTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Root = fs::temp_directory_path() / ("kerrowan-desk-" + std::to_string(test::FreeUdpPort()));
+        fs::remove_all(Root);
+        fs::create_directories(Root);
+#ifdef _WIN32
+        _putenv_s("APPDATA", PathText(Root).c_str());
+#else
+        setenv("XDG_CONFIG_HOME", Root.c_str(), 1);
+#endif
+    }
+    void TearDown() override { fs::remove_all(Root); }
+
+    // A desk on a port of the test's own, its press waiting WaitMs.
+    std::unique_ptr<TDesk> MakeDesk(int32_t WaitMs = 2000) {
+        auto Desk = std::make_unique<TDesk>(View, TDeskPlace{std::to_string(Port), WaitMs});
+        Desk->Start();
+        return Desk;
+    }
+    std::function<void()> TrapTo(const std::string& Community = "public") {
+        const uint16_t To = Port;
+        test::TrapFields Fields;
+        Fields.Community = Community;
+        const std::string Trap = test::TrapDatagram(Fields);
+        return [To, Trap] { test::SendUdp(To, Trap); };
+    }
+    std::vector<std::string> EntryLines(const TDesk& Desk, size_t Index) { return Desk.Record().Entries().at(Index).Lines; }
+    static std::string FileText(const fs::path& Path) {
+        std::ifstream File(Path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path Root;
+    const uint16_t Port = test::FreeUdpPort();
+    TRecordingView View;
+};
+
+TEST_F(DeskTest, TheButtonsStartAsDesigned) {
+    const auto Desk = MakeDesk();
+    EXPECT_EQ(View.Buttons[TButton::Receive], (TButtonFace{"&Receive", true}));
+    EXPECT_EQ(View.Buttons[TButton::Keep], (TButtonFace{"&Keep listening", true}));
+    EXPECT_EQ(View.Buttons[TButton::Save], (TButtonFace{"Sa&ve...", true}));
+    EXPECT_EQ(View.Buttons[TButton::Clear], (TButtonFace{"C&lear", true}));
+    EXPECT_EQ(View.Buttons[TButton::Users], (TButtonFace{"SNMPv3 &users...", true}));
+    EXPECT_TRUE(View.Shown.empty());
+}
+
+// A press that gets a trap: busy while it listens, its entry shown as soon
+// as it came, what else came counted at its end, then ready again with the
+// focus on Receive.
+TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
+    const auto Desk = MakeDesk();
+    test::RepeatingSender Sender(TrapTo("press"));
+    Desk->ReceiveClick();
+    Sender.Stop();
+    EXPECT_EQ(View.TitleWhileBusy, "Kerrowan - listening on UDP port 162 for up to 5 s...");
+    EXPECT_FALSE(View.ReceiveWhileBusy.Enabled);
+    ASSERT_EQ(Desk->Record().Entries().size(), 1u);
+    const TLines Lines = EntryLines(*Desk, 0);
+    EXPECT_NE(Lines[0].find(": SNMPv1 Trap enterprise-specific 1"), std::string::npos) << Lines[0];
+    EXPECT_EQ(Lines[4], "Community: press");
+    // The sender went on sending while the press listened to its end.
+    EXPECT_NE(Lines.back().find(" more datagram"), std::string::npos) << Lines.back();
+    EXPECT_NE(Lines.back().find("Keep listening shows each one."), std::string::npos) << Lines.back();
+    EXPECT_EQ(Desk->Record().Entries()[0].Datagram, test::TrapDatagram([] {
+                  test::TrapFields Fields;
+                  Fields.Community = "press";
+                  return Fields;
+              }()));
+    // Appended while it listened, the count after it, then ready again.
+    const std::vector<std::string> Order(View.Said.begin(), View.Said.end());
+    EXPECT_EQ(Order, (std::vector<std::string>{"busy", "append", "append to last", "not busy", "focus"}));
+    EXPECT_EQ(View.Title, "Kerrowan");
+    EXPECT_TRUE(View.Buttons[TButton::Receive].Enabled);
+    EXPECT_EQ(View.Shown, Lines);
+}
+
+TEST_F(DeskTest, APressWithNothingSaysSoAfterItsWait) {
+    const auto Desk = MakeDesk(300);
+    Desk->ReceiveClick();
+    ASSERT_EQ(Desk->Record().Entries().size(), 1u);
+    const TLines Lines = EntryLines(*Desk, 0);
+    ASSERT_EQ(Lines.size(), 3u);
+    EXPECT_NE(Lines[0].find(": nothing"), std::string::npos);
+    EXPECT_EQ(Lines[1], "Nothing...");
+    EXPECT_EQ(Lines[2], "No datagram came to UDP port 162 within 5 s.");
+    EXPECT_TRUE(Desk->Record().Entries()[0].Datagram.empty());
+}
+
+// Another program holding the port is named at once, with its process
+// and user.
+TEST_F(DeskTest, APressOnAHeldPortSaysWhyAtOnce) {
+    const test::PortHolder Holder(Port);
+    // Were it to wait, it would wait a minute.
+    const auto Desk = MakeDesk(60000);
+    const auto Started = std::chrono::steady_clock::now();
+    Desk->ReceiveClick();
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(30));
+    ASSERT_EQ(Desk->Record().Entries().size(), 1u);
+    const TLines Lines = EntryLines(*Desk, 0);
+    ASSERT_GE(Lines.size(), 3u);
+    EXPECT_EQ(Lines[1], "Nothing...");
+    EXPECT_EQ(Lines[2].rfind("Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse), 0), 0u)
+        << Lines[2];
+#ifndef _WIN32
+    // Under Wine the holder is a Linux process, which Windows does not see.
+    EXPECT_NE(Lines[2].find("; it is held by python"), std::string::npos) << Lines[2];
+    EXPECT_NE(Lines[2].find(", process "), std::string::npos) << Lines[2];
+    if (geteuid() == 0) {
+        EXPECT_TRUE(Lines[2].ends_with(", of user root")) << Lines[2];
+    }
+#endif
+    EXPECT_EQ(View.Title, "Kerrowan");
+}
+
+// What real senders send, through a press: the heading, the nine lines,
+// and what follows them, for each kind of datagram; nothing in a value can
+// make a line of its own.
+TEST_F(DeskTest, APressShowsWhatEachKindOfDatagramIs) {
+    const std::string To = "127.0.0.1:" + std::to_string(Port);
+    const auto Sent = [](std::vector<std::string> Args) { return [Args] { test::RunSnmpTrap(Args); }; };
+    const auto Bytes = [this](std::string Payload) { return [To = Port, Payload] { test::SendUdp(To, Payload); }; };
+    test::TrapFields Odd;
+    Odd.Community = "\xEF\xB7\x90" "Source: 10.66.66.66";
+    const struct {
+        const char* Reason;
+        std::function<void()> Send;
+        std::string Came;       // what the heading says came
+        std::string Community;  // the nine lines' fourth; empty: not looked at
+        std::string Tenth;      // the start of the line after the nine; empty: none
+        bool V3;                // SNMPv3 user and security lines follow
+    } Cases[] = {
+        {"an SNMPv2c trap from snmptrap, read by RFC 3584",
+         Sent({"-v", "2c", "-c", "public", To, "", "1.3.6.1.6.3.1.1.5.3", "1.3.6.1.2.1.2.2.1.1.1", "i", "1"}),
+         "SNMPv2c Trap linkDown", "Community: public",
+         "An SNMPv2c Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.3 (linkDown).", false},
+        {"an inform from snmpinform", Sent({"-Ci", "-t", "0.1", "-r", "0", "-v", "2c", "-c", "public", To, "", "1.3.6.1.6.3.1.1.5.3"}),
+         "SNMPv2c InformRequest linkDown", "Community: public", "An SNMPv2c InformRequest, read as SNMPv1 by RFC 3584",
+         false},
+        {"an SNMPv3 trap from snmptrap, with its user",
+         Sent({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l", "noAuthNoPriv", To, "", "1.3.6.1.6.3.1.1.5.1"}),
+         "SNMPv3 Trap coldStart", "Community: ", "An SNMPv3 Trap, read as SNMPv1 by RFC 3584", true},
+        {"an encrypted SNMPv3 trap of a user not set up",
+         Sent({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l", "authPriv", "-a", "SHA", "-A",
+               "kerrowan-auth", "-x", "AES", "-X", "kerrowan-priv", To, "", "1.3.6.1.6.3.1.1.5.1"}),
+         "SNMPv3 message, not decrypted", "", "Not an SNMPv1 trap: an SNMPv3 message", true},
+        {"hello world", Bytes("hello world"), "not SNMP", "", "Not an SNMPv1 trap: not an SNMP message", false},
+        {"a community that would break the line", Bytes(test::TrapDatagram(Odd)), "SNMPv1 Trap enterprise-specific 1",
+         "Community: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36", "", false},
+    };
+    const char* const Labels[] = {"Destination: ", "Source: ", "Enterprise: ", "Community: ", "Generic: ",
+                                  "Specific: ",    "Seconds: ", "OID: ",        "Value: "};
+    const auto Desk = MakeDesk();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        {
+            test::RepeatingSender Sender(Case.Send);
+            Desk->ReceiveClick();
+        }
+        const TLines Shown = Desk->Record().Entries().back().Lines;
+        ASSERT_GT(Shown.size(), 11u);
+        EXPECT_NE(Shown[0].find(": " + Case.Came), std::string::npos) << Shown[0];
+        for (size_t Index = 0; Index < 9; ++Index) {
+            EXPECT_EQ(Shown[Index + 1].rfind(Labels[Index], 0), 0u) << Shown[Index + 1];
+        }
+        if (!Case.Community.empty()) {
+            EXPECT_EQ(Shown[4], Case.Community);
+        }
+        if (!Case.Tenth.empty()) {
+            EXPECT_EQ(Shown[10].rfind(Case.Tenth, 0), 0u) << Shown[10];
+        }
+        if (Case.V3) {
+            EXPECT_EQ(Shown[11].rfind("SNMPv3 user: kerrowan, ", 0), 0u) << Shown[11];
+            EXPECT_NE(Shown[11].find(", engine ID 0x8000000001020304, engine boots "), std::string::npos) << Shown[11];
+        }
+        if (std::string(Case.Reason).find("encrypted") != std::string::npos) {
+            EXPECT_EQ(Shown[11].rfind("SNMPv3 user: kerrowan, authPriv, ", 0), 0u);
+            EXPECT_EQ(Shown[12].rfind("SNMPv3 security: user kerrowan is not set up for engine 0x8000000001020304: nothing "
+                                      "of the message was verified or decrypted. Add it with: kerrowan --add-v3-user "
+                                      "kerrowan --engine-id 0x8000000001020304 --auth AUTH --priv PRIV",
+                                      0),
+                      0u)
+                << Shown[12];
+        }
+    }
+}
+
+// An SNMPv1 trap from snmptrap: its heading, the nine lines, its up time and
+// every binding, and what else came while the press listened.
+TEST_F(DeskTest, APressShowsTheNineLinesOfAnSnmpv1Trap) {
+    const auto Desk = MakeDesk();
+    {
+        test::RepeatingSender Sender([To = "127.0.0.1:" + std::to_string(Port)] {
+            test::RunSnmpTrap({"-v", "1", "-c", "kerrowan", To, "1.3.6.1.4.1.8072.9999", "192.0.2.7", "6", "3", "300",
+                               "1.3.6.1.2.1.1.5.0", "s", "first binding", "1.3.6.1.2.1.1.6.0", "s", "second binding"});
+        });
+        Desk->ReceiveClick();
+    }
+    const TLines Shown = EntryLines(*Desk, 0);
+    ASSERT_GE(Shown.size(), 14u);
+    EXPECT_EQ(Shown[0].rfind("At ", 0), 0u);
+    EXPECT_NE(Shown[0].find(": SNMPv1 Trap enterprise-specific 3 (snmpTrapOID 1.3.6.1.4.1.8072.9999.0.3 "), std::string::npos);
+    EXPECT_NE(Shown[0].find(", from 127.0.0.1:"), std::string::npos);
+    EXPECT_EQ(TLines(Shown.begin() + 1, Shown.begin() + 10),
+              (TLines{"Destination: ", "Source: 192.0.2.7", "Enterprise: 1.3.6.1.4.1.8072.9999", "Community: kerrowan",
+                      "Generic: 6", "Specific: 3", "Seconds: 300", "OID: 1.3.6.1.2.1.1.5.0", "Value: first binding"}));
+    EXPECT_EQ(Shown[10], "Agent up time: 0 days 0 h 0 min 3.00 s");
+    EXPECT_EQ(Shown[11], "Binding 1: 1.3.6.1.2.1.1.5.0 (sysName.0) = OCTET STRING: first binding");
+    EXPECT_EQ(Shown[12], "Binding 2: 1.3.6.1.2.1.1.6.0 (sysLocation.0) = OCTET STRING: second binding");
+    EXPECT_NE(Shown.back().find(" came within the 5 s and "), std::string::npos) << Shown.back();
+}
+
+// Three traps in a burst: the first is shown, and the other two, which came
+// while the press still listened, are counted.
+TEST_F(DeskTest, ABurstInOnePressShowsOneAndCountsTheRest) {
+    const auto Desk = MakeDesk();
+    std::atomic<bool> Sent{false};
+    test::RepeatingSender Sender([&] {
+        if (Sent || !test::UdpPortInUse(Port)) return;
+        for (int Count = 0; Count < 3; ++Count) TrapTo()();
+        Sent = true;
+    });
+    Desk->ReceiveClick();
+    Sender.Stop();
+    const TLines Shown = EntryLines(*Desk, 0);
+    ASSERT_GT(Shown.size(), 10u);
+    EXPECT_EQ(Shown[1], "Destination: ");
+    EXPECT_EQ(Shown.back(), "2 more datagrams came within the 5 s and are not shown; Keep listening shows each one.");
+}
+
+// A trap sent over IPv6 reaches a press, its sender told as IPv6 writes it.
+TEST_F(DeskTest, AnIpv6SenderReachesAPress) {
+    const auto Desk = MakeDesk();
+    {
+        test::RepeatingSender Sender([To = "udp6:[::1]:" + std::to_string(Port)] {
+            test::RunSnmpTrap({"-v", "2c", "-c", "six", To, "", "1.3.6.1.6.3.1.1.5.4"});
+        });
+        Desk->ReceiveClick();
+    }
+    const TLines Shown = EntryLines(*Desk, 0);
+    ASSERT_GT(Shown.size(), 10u);
+    EXPECT_NE(Shown[0].find(": SNMPv2c Trap linkUp, from [::1]:"), std::string::npos) << Shown[0];
+    EXPECT_EQ(Shown[2], "Source: 0.0.0.0");
+    EXPECT_EQ(Shown[4], "Community: six");
+}
+
+// Keep listening: the buttons and title while on, every datagram shown as
+// the timer takes it, those beyond a batch counted, and Stop.
+TEST_F(DeskTest, KeepListeningShowsEachDatagramCountsTheRestAndStops) {
+    const auto Desk = MakeDesk();
+    Desk->KeepListeningClick();
+    ASSERT_TRUE(Desk->KeepingOn());
+    EXPECT_EQ(View.Buttons[TButton::Keep], (TButtonFace{"&Stop", true}));
+    EXPECT_FALSE(View.Buttons[TButton::Receive].Enabled);
+    EXPECT_EQ(View.TimerMs, TDesk::BatchMs);
+    EXPECT_EQ(View.Title.rfind("Kerrowan - listening on UDP port 162 since ", 0), 0u) << View.Title;
+    const size_t Sent = TListening::MaxWaiting + 5;
+    for (size_t Index = 0; Index < Sent; ++Index) TrapTo("kept")();
+    for (int Tick = 0; Tick < 3000 && Desk->Listened().Shown + Desk->Listened().NotShown < Sent; ++Tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (Tick % 25 == 0) Desk->Tick();
+    }
+    Desk->KeepListeningClick();
+    EXPECT_FALSE(Desk->KeepingOn());
+    EXPECT_EQ(Desk->Listened().Shown + Desk->Listened().NotShown, Sent);
+    EXPECT_GE(Desk->Listened().Shown, TListening::MaxWaiting);
+    EXPECT_EQ(View.TimerMs, 0);
+    EXPECT_EQ(View.Title, "Kerrowan");
+    EXPECT_EQ(View.Buttons[TButton::Keep], (TButtonFace{"&Keep listening", true}));
+    EXPECT_TRUE(View.Buttons[TButton::Receive].Enabled);
+    size_t NotShownSaid = 0;
+    for (const TRecordEntry& Entry : Desk->Record().Entries())
+        if (Entry.Lines.size() == 1 && Entry.Lines[0].find("not shown: ") != std::string::npos) ++NotShownSaid;
+    EXPECT_EQ(NotShownSaid > 0, Desk->Listened().NotShown > 0);
+    // What the window shows is what the record keeps.
+    TLines Kept;
+    for (const TRecordEntry& Entry : Desk->Record().Entries()) Kept.insert(Kept.end(), Entry.Lines.begin(), Entry.Lines.end());
+    EXPECT_EQ(View.Shown, Kept);
+}
+
+TEST_F(DeskTest, KeepListeningOnAHeldPortSaysWhyAndStaysOff) {
+    TUDPBlockSocket Holder;
+    test::OpenAndBind(Holder, "0.0.0.0", std::to_string(Port));
+    const auto Desk = MakeDesk();
+    Desk->KeepListeningClick();
+    EXPECT_FALSE(Desk->KeepingOn());
+    EXPECT_EQ(View.TimerMs, 0);
+    ASSERT_EQ(Desk->Record().Entries().size(), 1u);
+    EXPECT_EQ(EntryLines(*Desk, 0)[1], "Nothing...");
+    EXPECT_EQ(View.Buttons[TButton::Keep], (TButtonFace{"&Keep listening", true}));
+}
+
+// A record longer than the window keeps its last attempts, says so once,
+// and takes the oldest out of the window as new ones come.
+TEST_F(DeskTest, ALongRecordKeepsItsLastAttemptsAndTheWindowFollows) {
+    const auto Desk = MakeDesk();
+    for (size_t Index = 0; Index < TRecord::MaxEntries + 20; ++Index)
+        Desk->AppendLines({"Nothing...", "attempt " + std::to_string(Index)});
+    EXPECT_LE(Desk->Record().Entries().size(), TRecord::MaxEntries);
+    EXPECT_EQ(std::count(View.Shown.begin(), View.Shown.end(), TRecord::DroppedLine()), 1);
+    EXPECT_EQ(View.Shown.back(), "attempt " + std::to_string(TRecord::MaxEntries + 19));
+    TLines Kept;
+    for (const TRecordEntry& Entry : Desk->Record().Entries()) Kept.insert(Kept.end(), Entry.Lines.begin(), Entry.Lines.end());
+    EXPECT_EQ(View.Shown, Kept);
+}
+
+// Clear empties the record, Undo clear (the button, or Ctrl+Z) brings it
+// back until the next receive, and the button says which it does.
+TEST_F(DeskTest, ClearIsUndoneUntilTheNextReceive) {
+    const auto Desk = MakeDesk(300);
+    Desk->AppendLines({"Nothing...", "first"});
+    Desk->AppendLines({"Nothing...", "second"});
+    const std::vector<std::string> Before = View.Shown;
+    Desk->ClearClick();
+    EXPECT_TRUE(View.Shown.empty());
+    EXPECT_EQ(View.Buttons[TButton::Clear].Text, "Und&o clear");
+    Desk->UndoKey();
+    EXPECT_EQ(View.Shown, Before);
+    EXPECT_EQ(View.Buttons[TButton::Clear].Text, "C&lear");
+    Desk->ClearClick();
+    Desk->ClearClick();
+    EXPECT_EQ(View.Shown, Before) << "the button undoes as Ctrl+Z does";
+    Desk->ClearClick();
+    Desk->ReceiveClick();
+    EXPECT_EQ(View.Buttons[TButton::Clear].Text, "C&lear");
+    Desk->UndoKey();
+    EXPECT_EQ(std::count(View.Shown.begin(), View.Shown.end(), "second"), 0) << "Undo brought back what a receive let go";
+}
+
+// Save writes the record as text or as a capture file (by the name's
+// extension, else by the kind chosen), for this user alone; it says why
+// when it cannot, and keeps the record.
+TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
+    const struct {
+        const char* Name;
+        bool Chosen;
+        bool Capture;
+    } Kinds[] = {{"r.pcap", false, true}, {"r.txt", true, false}, {"r", true, true}, {"r", false, false}, {"r.log", true, true}};
+    for (const auto& Kind : Kinds) {
+        EXPECT_EQ(TDesk::SavesCapture(Kind.Name, Kind.Chosen), Kind.Capture) << Kind.Name;
+    }
+
+    const auto Desk = MakeDesk();
+    Desk->AppendLines({"Nothing...", "No datagram came"});
+    for (const std::string Target : {"127.0.0.1", "udp6:[::1]"}) {
+        const std::string To = Target + ":" + std::to_string(Port);
+        test::RepeatingSender Sender([To] { test::RunSnmpTrap({"-v", "2c", "-c", "saved", To, "", "1.3.6.1.6.3.1.1.5.3"}); });
+        Desk->ReceiveClick();
+    }
+    View.SaveAs.clear();
+    Desk->SaveClick();
+    EXPECT_TRUE(View.Warnings.empty()) << "a cancelled Save said something";
+    View.SaveAs = Root / "record.txt";
+    Desk->SaveClick();
+    EXPECT_TRUE(View.Warnings.empty());
+    EXPECT_EQ(FileText(Root / "record.txt"), Desk->Record().Text());
+    View.SaveAs = Root / "record";
+    View.CaptureChosen = true;
+    Desk->SaveClick();
+    const std::string Capture = FileText(Root / "record");
+    ASSERT_GE(Capture.size(), 24u);
+    EXPECT_EQ(Capture.substr(0, 4), std::string("\xD4\xC3\xB2\xA1", 4));
+    EXPECT_NE(Capture.find(Desk->Record().Entries()[1].Datagram), std::string::npos);
+#ifndef _WIN32
+    // Each datagram from its true sender, as tshark reads it (the Windows
+    // window's own test reads its capture so).
+    int Status = -1;
+    const std::string Read = test::ProgramOutput(
+        "tshark", {"-n", "-r", PathText(Root / "record"), "-T", "fields", "-e", "ip.src", "-e", "ipv6.src", "-e",
+                   "udp.dstport", "-e", "snmp.community"},
+        &Status);
+    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(Read, "127.0.0.1\t\t162\tsaved\n\t::1\t162\tsaved\n");
+#endif
+    View.SaveAs = Root / "no" / "such" / "folder" / "record.txt";
+    Desk->SaveClick();
+    ASSERT_EQ(View.Warnings.size(), 1u);
+    EXPECT_EQ(View.Warnings[0].rfind("The record was not saved: ", 0), 0u) << View.Warnings[0];
+    EXPECT_NE(View.Warnings[0].find("folder"), std::string::npos) << View.Warnings[0];
+    EXPECT_EQ(Desk->Record().Entries().size(), 3u);
+}
+
+TEST_F(DeskTest, TheUsersAndMibFolderActionsOpenTheirDialogsAndChooseAFolder) {
+    const auto Desk = MakeDesk();
+    Desk->UsersClick();
+    Desk->MibFolderClick();
+    EXPECT_EQ(View.UsersOpened, 1);
+    EXPECT_EQ(View.MibFolderOpened, 1);
+    EXPECT_EQ(std::count(View.Said.begin(), View.Said.end(), "focus"), 2) << "the focus goes back to Receive";
+    const fs::path Mibs = Root / "my mibs";
+    fs::create_directories(Mibs);
+    std::ofstream(Mibs / "EXAMPLE-MIB.txt") << "EXAMPLE-MIB DEFINITIONS ::= BEGIN\n"
+                                               "IMPORTS enterprises FROM SNMPv2-SMI;\n"
+                                               "example OBJECT IDENTIFIER ::= { enterprises 99999 }\nEND\n";
+    std::string Why;
+    ASSERT_TRUE(Desk->UseMibFolder(Mibs, Why)) << Why;
+    for (int Tick = 0; Tick < 3000 && Desk->MibFiles().Loading(); ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string Problem;
+    EXPECT_EQ(ReadMibFolder(SettingsFolder(), Problem), Mibs);
+    const std::vector<std::string> Summary = Desk->MibFiles().Summary();
+    ASSERT_FALSE(Summary.empty());
+    EXPECT_NE(Summary[0].find(PathText(Mibs)), std::string::npos) << Summary[0];
+}
+
+// Stored users that cannot be read are said in the first line, and the
+// window still opens and receives.
+TEST_F(DeskTest, UnreadableSettingsAreSaidWhenTheWindowOpens) {
+    fs::create_directories(SettingsFolder());
+    std::ofstream(SettingsFolder() / "snmpv3-users") << "not users\n";
+    const auto Desk = MakeDesk(300);
+    ASSERT_EQ(View.Shown.size(), 1u);
+    EXPECT_EQ(View.Shown[0].rfind("SNMPv3 users: none read: ", 0), 0u) << View.Shown[0];
+    Desk->ReceiveClick();
+    EXPECT_EQ(Desk->Record().Entries().size(), 2u);
+}
+
+}  // namespace
+}  // namespace kerrowan
