@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #ifndef _WIN32
@@ -21,6 +22,7 @@
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
 #include "support/TestSupport.h"
+#include "ui/UserCommands.h"
 
 namespace kerrowan {
 namespace {
@@ -176,7 +178,11 @@ TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
     // The sender went on sending while the press listened to its end.
     EXPECT_NE(Lines.back().find(" more datagram"), std::string::npos) << Lines.back();
     EXPECT_NE(Lines.back().find("Keep listening shows each one."), std::string::npos) << Lines.back();
-    EXPECT_EQ(Desk->Record().Entries()[0].Datagram, test::TrapDatagram([] {
+    // Kept as it came, for Save and the list.
+    TKeptDatagram Kept;
+    ASSERT_TRUE(Desk->Kept().At(0, Kept));
+    EXPECT_EQ(Desk->Record().Entries()[0].Kept, Kept.Number);
+    EXPECT_EQ(Kept.Datagram, test::TrapDatagram([] {
                   test::TrapFields Fields;
                   Fields.Community = "press";
                   return Fields;
@@ -198,7 +204,8 @@ TEST_F(DeskTest, APressWithNothingSaysSoAfterItsWait) {
     EXPECT_NE(Lines[0].find(": nothing"), std::string::npos);
     EXPECT_EQ(Lines[1], "Nothing...");
     EXPECT_EQ(Lines[2], "No datagram came to UDP port 162 within 5 s.");
-    EXPECT_TRUE(Desk->Record().Entries()[0].Datagram.empty());
+    EXPECT_EQ(Desk->Record().Entries()[0].Kept, 0u);
+    EXPECT_EQ(Desk->Kept().Datagrams(), 0u);
 }
 
 // Another program holding the port is named at once, with its process
@@ -384,8 +391,18 @@ TEST_F(DeskTest, KeepListeningShowsEachDatagramCountsTheRestAndStops) {
     EXPECT_TRUE(View.Buttons[TButton::Receive].Enabled);
     size_t NotShownSaid = 0;
     for (const TRecordEntry& Entry : Desk->Record().Entries())
-        if (Entry.Lines.size() == 1 && Entry.Lines[0].find("not shown: ") != std::string::npos) ++NotShownSaid;
+        if (Entry.Lines.size() == 1 && Entry.Lines[0].find("not shown here: ") != std::string::npos) ++NotShownSaid;
     EXPECT_EQ(NotShownSaid > 0, Desk->Listened().NotShown > 0);
+    // Every one kept, shown or not; the session opened and closed with lines of its own.
+    EXPECT_EQ(Desk->Kept().Datagrams(), Sent);
+    const TLines Opening = EntryLines(*Desk, 0), Closing = Desk->Record().Entries().back().Lines;
+    EXPECT_EQ(Opening[0].rfind("Keep listening on UDP port 162 since ", 0), 0u) << Opening[0];
+    ASSERT_EQ(Closing.size(), 1u);
+    EXPECT_EQ(Closing[0].rfind("Kept listening from ", 0), 0u) << Closing[0];
+    EXPECT_NE(Closing[0].find(": 55 datagrams taken, " + std::to_string(Desk->Listened().Shown) + " shown, 55 kept, "),
+              std::string::npos)
+        << Closing[0];
+    EXPECT_NE(Closing[0].find(", 0 passed over, 0 answered."), std::string::npos) << Closing[0];
     // What the window shows is what the record keeps.
     TLines Kept;
     for (const TRecordEntry& Entry : Desk->Record().Entries()) Kept.insert(Kept.end(), Entry.Lines.begin(), Entry.Lines.end());
@@ -474,7 +491,9 @@ TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
     const std::string Capture = FileText(Root / "record");
     ASSERT_GE(Capture.size(), 24u);
     EXPECT_EQ(Capture.substr(0, 4), std::string("\xD4\xC3\xB2\xA1", 4));
-    EXPECT_NE(Capture.find(Desk->Record().Entries()[1].Datagram), std::string::npos);
+    TKeptDatagram First;
+    ASSERT_TRUE(Desk->Kept().At(0, First));
+    EXPECT_NE(Capture.find(First.Datagram), std::string::npos);
 #ifndef _WIN32
     // Each datagram from its true sender, as tshark reads it (the Windows
     // window's own test reads its capture so).
@@ -515,6 +534,40 @@ TEST_F(DeskTest, TheUsersAndMibFolderActionsOpenTheirDialogsAndChooseAFolder) {
     const std::vector<std::string> Summary = Desk->MibFiles().Summary();
     ASSERT_FALSE(Summary.empty());
     EXPECT_NE(Summary[0].find(PathText(Mibs)), std::string::npos) << Summary[0];
+}
+
+// A user added from a terminal while the window is open is used at once,
+// and one then added in the window's dialog does not erase it.
+TEST_F(DeskTest, AUserAddedFromATerminalIsUsedAtOnceAndNeverErased) {
+    const auto Desk = MakeDesk();
+    std::ostringstream Out, Err;
+    std::vector<std::string> Secrets = {"terminal-auth", "terminal-priv"};
+    const auto Answer = [&Secrets](const std::string&, std::string& Secret) {
+        if (Secrets.empty()) return false;
+        Secret = Secrets.front();
+        Secrets.erase(Secrets.begin());
+        return true;
+    };
+    ASSERT_EQ(*AnswerUserCommand({"--add-v3-user", "u2", "--auth", "SHA", "--priv", "AES"}, Answer, Out, Err), 0) << Err.str();
+    {
+        test::RepeatingSender Sender([To = "127.0.0.1:" + std::to_string(Port)] {
+            test::RunSnmpTrap({"-v", "3", "-e", "0x8000000001020304", "-u", "u2", "-l", "authPriv", "-a", "SHA", "-A",
+                               "terminal-auth", "-x", "AES", "-X", "terminal-priv", To, "", "1.3.6.1.6.3.1.1.5.3"});
+        });
+        Desk->ReceiveClick();
+    }
+    const TLines Shown = EntryLines(*Desk, 0);
+    EXPECT_NE(std::find(Shown.begin(), Shown.end(), "SNMPv3 security: authentication verified (HMAC-SHA-96), decrypted (AES-128)"),
+              Shown.end());
+    std::string Why;
+    ASSERT_TRUE(Desk->Users().Save(Desk->Users().Users().size(), {"u3", "", "SHA-256", "dialog-passphrase", "", ""}, Why))
+        << Why;
+    std::vector<std::string> Names;
+    for (const TUsmUser& User : ReadUsers(SettingsFolder()).Users) Names.push_back(User.Name);
+    EXPECT_EQ(Names, (std::vector<std::string>{"u2", "u3"}));
+    // And the window's own list has both.
+    Desk->Users().Refresh();
+    EXPECT_EQ(Desk->Users().Users().size(), 2u);
 }
 
 // Stored users that cannot be read are said in the first line, and the

@@ -557,18 +557,21 @@ private slots:
         QVERIFY(!Form.Button1->isEnabled());
         for (const char* Target : {"127.0.0.1:162", "udp6:[::1]:162", "127.0.0.1:162"})
             test::RunSnmpTrap({"-v", "2c", "-c", "kept", Target, "", "1.3.6.1.6.3.1.1.5.3"});
-        QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{3}, PressMs);
+        // The session's first line, then each datagram.
+        QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Record().Entries().size(), size_t{4}, PressMs);
         QVERIFY2(QRegularExpression(QStringLiteral("^Kerrowan - listening on UDP port 162 since [0-9:]{8}, 3 datagrams$"))
                      .match(Form.windowTitle())
                      .hasMatch(),
                  qPrintable(Form.windowTitle()));
-        QVERIFY(EntryLines(Form, 0)[0].contains(", from 127.0.0.1:"));
-        QVERIFY(EntryLines(Form, 1)[0].contains(", from [::1]:"));
-        QCOMPARE(EntryLines(Form, 2)[4], QStringLiteral("Community: kept"));
+        QVERIFY(EntryLines(Form, 0)[0].startsWith("Keep listening on UDP port 162 since "));
+        QVERIFY(EntryLines(Form, 1)[0].contains(", from 127.0.0.1:"));
+        QVERIFY(EntryLines(Form, 2)[0].contains(", from [::1]:"));
+        QCOMPARE(EntryLines(Form, 3)[4], QStringLiteral("Community: kept"));
         QTest::keyClick(&Form, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(Form.KeepButton->text(), QStringLiteral("&Keep listening"));
         QVERIFY(Form.Button1->isEnabled());
         QCOMPARE(Form.windowTitle(), QStringLiteral("Kerrowan"));
+        QVERIFY2(Lines(Form).back().startsWith("Kept listening from "), qPrintable(Lines(Form).back()));
         QVERIFY2(!test::UdpPortInUse(162), "the port is still held after Stop");
     }
 

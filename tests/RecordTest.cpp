@@ -4,20 +4,40 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "net/BlockSocket.h"
 #include "snmp/Security.h"
 #include "support/TestSupport.h"
+#include "desk/Kept.h"
 #include "desk/Listening.h"
+#include "show/TrapLines.h"
+#include "desk/MibLoading.h"
+#include "show/ValueText.h"
 #include "desk/Record.h"
 
 namespace kerrowan {
 namespace {
 
-TRecordEntry Entry(const std::string& Line, const std::string& Datagram = {}) {
-    return {{"At 2026-12-14T10:00:00+00:00: nothing", Line}, Datagram, Datagram.empty() ? "" : "127.0.0.1",
-            Datagram.empty() ? uint16_t{0} : uint16_t{40000}, std::chrono::system_clock::now()};
+TRecordEntry Entry(const std::string& Line) { return {{"At 2026-12-14T10:00:00+00:00: nothing", Line}, 0}; }
+
+// A trap from 127.0.0.1:40000, as a receive keeps it.
+TKeptDatagram Kept(const std::string& Community) {
+    test::TrapFields Fields;
+    Fields.Community = Community;
+    return KeptOf(test::DecodedAttempt(test::TrapDatagram(Fields)));
+}
+
+std::string Written(const TKept& Store, bool Capture) {
+    std::string File;
+    const auto Write = [&File](std::string_view Chunk) {
+        File += Chunk;
+        return true;
+    };
+    EXPECT_TRUE(Capture ? Store.WriteCapture(Write) : Store.WriteText(Write));
+    return File;
 }
 
 std::vector<std::string> SecondLines(const TRecord& Record) {
@@ -74,17 +94,72 @@ TEST(Record, TextKeepsAttemptsApartWithABlankLine) {
                              "At 2026-12-14T10:00:00+00:00: nothing\nValue: 1\n");
 }
 
-TEST(Record, TheCaptureHoldsEveryDatagramAndNothingForAttemptsWithout) {
-    TRecord Record;
-    Record.Add(Entry("Nothing..."));
-    const std::string Trap = test::TrapDatagram({});
-    Record.Add(Entry("Value: 1", Trap));
-    const std::string Capture = Record.Capture();
-    // The file's header, then one record: its own header, an IPv4 and a UDP
+// Every datagram kept, in the order taken, with the notes between them:
+// written as text, each datagram's lines made as they are written, and as
+// a capture file of the datagrams alone.
+TEST(Kept, WritesEveryDatagramAndNoteInTheOrderTheyCame) {
+    TKept Store;
+    Store.AddNote({"Nothing...", "No datagram came"});
+    const uint64_t First = Store.Add(Kept("first"));
+    Store.AddNote({"2 more datagrams came"}, true);
+    const uint64_t Second = Store.Add(Kept("second"));
+    EXPECT_EQ(Second, First + 1);
+    EXPECT_EQ(Store.Datagrams(), 2u);
+    const std::string Text = Written(Store, false);
+    const size_t Nothing = Text.find("Nothing...\nNo datagram came\n\n"), FirstAt = Text.find("Community: first\n"),
+                 More = Text.find("\n2 more datagrams came\n\nAt "), SecondAt = Text.find("Community: second\n");
+    EXPECT_EQ(Nothing, 0u) << Text;
+    EXPECT_TRUE(FirstAt < More && More < SecondAt && SecondAt != std::string::npos) << Text;
+    TKeptDatagram One, Two;
+    ASSERT_TRUE(Store.At(0, One) && Store.At(1, Two));
+    const std::string Trap = Two.Datagram;
+    const std::string Capture = Written(Store, true);
+    // The file's header, then per datagram its own header, an IPv4 and a UDP
     // header, and the datagram as it came.
-    ASSERT_EQ(Capture.size(), 24u + 16u + 20u + 8u + Trap.size());
+    ASSERT_EQ(Capture.size(), 24u + 2 * (16u + 20u + 8u) + One.Datagram.size() + Two.Datagram.size());
     EXPECT_EQ(Capture.substr(0, 4), std::string("\xD4\xC3\xB2\xA1", 4));
     EXPECT_EQ(Capture.substr(Capture.size() - Trap.size()), Trap);
+}
+
+// Past its bound the oldest go, counted; what Clear puts aside comes back
+// before what came since, until the next receive lets it go.
+TEST(Kept, IsBoundedClearedAndBroughtBack) {
+    TKept Store(5, size_t{1} << 30);
+    for (int Index = 0; Index < 8; ++Index) Store.Add(Kept("c" + std::to_string(Index)));
+    EXPECT_EQ(Store.Datagrams(), 5u);
+    EXPECT_EQ(Store.Forgotten(), 3u);
+    TKeptDatagram Oldest;
+    ASSERT_TRUE(Store.At(0, Oldest));
+    EXPECT_EQ(Oldest.Number, 4u);
+    EXPECT_NE(Written(Store, false).find("3 older ones are not in this file"), std::string::npos);
+    Store.Clear();
+    EXPECT_EQ(Store.Datagrams(), 0u);
+    EXPECT_TRUE(Store.CanUndo());
+    Store.Add(Kept("since"));
+    Store.Undo();
+    EXPECT_EQ(Store.Datagrams(), 5u) << "brought back within the bound";
+    TKeptDatagram Newest;
+    ASSERT_TRUE(Store.At(4, Newest));
+    EXPECT_NE(KeptLines(Newest)[4].find("since"), std::string::npos);
+    Store.Clear();
+    Store.ForgetCleared();
+    EXPECT_FALSE(Store.CanUndo());
+    // A bound in bytes as well: one datagram fits, the next pushes it out.
+    TKept Measure;
+    Measure.Add(Kept("a"));
+    const size_t One = Measure.Bytes();
+    TKept Small(1000, One + One / 2);
+    Small.Add(Kept("a"));
+    Small.Add(Kept("b"));
+    EXPECT_EQ(Small.Datagrams(), 1u);
+    EXPECT_LE(Small.Bytes(), One + One / 2);
+    EXPECT_EQ(Small.Forgotten(), 1u);
+}
+
+// A kept datagram's lines are the attempt's, made again from what was kept.
+TEST(Kept, ADatagramsLinesAreMadeAgainAsTheyWere) {
+    const TTrapAttempt Attempt = test::DecodedAttempt(test::TrapDatagram({}));
+    EXPECT_EQ(KeptLines(KeptOf(Attempt)), AttemptLines(Attempt));
 }
 
 // A security model with no users: nothing is checked.
@@ -99,7 +174,8 @@ class ListeningTest : public ::testing::Test {
 protected:
     TNoUsers NoUsers;
     const uint16_t Port = test::FreeUdpPort();
-    TListening Listening{NoUsers, std::to_string(Port)};
+    TKept Store;
+    TListening Listening{NoUsers, Store, std::to_string(Port)};
 
     // Waits until the receiver has taken Count datagrams (or gives up after 30 s).
     bool AwaitReceived(uint64_t Count) {
@@ -119,7 +195,12 @@ TEST_F(ListeningTest, DatagramsBeyondWhatWaitsAreCountedNotLost) {
     EXPECT_EQ(Batch.Entries.size(), TListening::MaxWaiting);
     EXPECT_EQ(Batch.NotShown, Extra);
     EXPECT_EQ(Batch.Entries.front().Lines.at(1), "Destination: ");
-    EXPECT_EQ(Batch.Entries.front().SenderAddress, "127.0.0.1");
+    // Every one kept, shown or not.
+    EXPECT_EQ(Store.Datagrams(), TListening::MaxWaiting + Extra);
+    TKeptDatagram First;
+    ASSERT_TRUE(Store.At(0, First));
+    EXPECT_EQ(First.SenderAddress, "127.0.0.1");
+    EXPECT_EQ(Batch.Entries.front().Kept, First.Number);
     // A window appends the entries, then the count of those not shown.
     const std::vector<TRecordEntry> Appended = TListening::TBatch(Batch).ToAppend();
     ASSERT_EQ(Appended.size(), TListening::MaxWaiting + 1);
@@ -128,7 +209,8 @@ TEST_F(ListeningTest, DatagramsBeyondWhatWaitsAreCountedNotLost) {
     Batch = Listening.Take();
     EXPECT_TRUE(Batch.Entries.empty());
     EXPECT_EQ(Batch.NotShown, 0u);
-    EXPECT_EQ(TListening::NotShownLine(Extra), "7 datagrams not shown: they came faster than the window could show them");
+    EXPECT_EQ(TListening::NotShownLine(Extra), "7 datagrams not shown here: they came faster than the window could show "
+                                                "them, and are kept for Save with the rest");
 }
 
 TEST_F(ListeningTest, StopLetsThePortGo) {
@@ -151,7 +233,7 @@ TEST_F(ListeningTest, APortHeldElsewhereIsAFailureThatSaysWhy) {
     const TRecordEntry Said = TRecord::EntryOf(Failure);
     ASSERT_GE(Said.Lines.size(), 3u);
     EXPECT_EQ(Said.Lines[1], "Nothing...");
-    EXPECT_TRUE(Said.Datagram.empty());
+    EXPECT_EQ(Said.Kept, 0u);
 }
 
 // Probes answered with no datagram after them are counted in the title's
@@ -171,7 +253,8 @@ TEST(Listening, ProbesAreCountedAndSaidAndEachSessionCountsFromZero) {
         }
     } Answering;
     const uint16_t Port = test::FreeUdpPort();
-    TListening Listening(Answering, std::to_string(Port));
+    TKept Store;
+    TListening Listening(Answering, Store, std::to_string(Port));
     TTrapAttempt Failure;
     ASSERT_TRUE(Listening.Start(Failure));
     test::SendUdp(Port, test::TrapDatagram({}));
@@ -199,6 +282,47 @@ TEST(Listening, ProbesAreCountedAndSaidAndEachSessionCountsFromZero) {
     ASSERT_TRUE(Listening.Start(Failure));
     EXPECT_EQ(Listening.Received(), 0u);
     EXPECT_EQ(Listening.PassedOver(), 0u);
+}
+
+// MIB files added, fixed or chosen while the program runs are read again
+// within a few looks, without a restart.
+TEST(MibLoading, FilesChangedWhileRunningAreReadAgain) {
+    namespace fs = std::filesystem;
+    const fs::path Folder = fs::temp_directory_path() / ("kerrowan-mibs-" + std::to_string(test::FreeUdpPort()));
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    const auto Write = [&](const char* Name, const std::string& Text) { std::ofstream(Folder / Name) << Text; };
+    const std::string Module = "WATCHED-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+                               "watched OBJECT IDENTIFIER ::= { enterprises 64999 }\n";
+    Write("WATCHED-MIB.txt", Module + "broken OBJECT IDENTIFIER ::= { watched 1\nEND\n");
+    TMibLoading Loading;
+    Loading.Start({Folder});
+    Loading.Watch([&] { return std::vector<fs::path>{Folder}; }, std::chrono::milliseconds(20));
+    const auto LoadsAfter = [&](uint64_t Before) {
+        for (int Tick = 0; Tick < 1000 && (Loading.Loads() <= Before || Loading.Loading()); ++Tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Loading.Summary();
+    };
+    std::vector<std::string> Said = LoadsAfter(0);
+    ASSERT_EQ(Said.size(), 2u);
+    EXPECT_NE(Said[1].find("WATCHED-MIB.txt, line 4"), std::string::npos) << Said[1];
+    // Fixed: read again, and its names known.
+    uint64_t Loads = Loading.Loads();
+    Write("WATCHED-MIB.txt", Module + "fixed OBJECT IDENTIFIER ::= { watched 1 }\nEND\n");
+    Said = LoadsAfter(Loads);
+    EXPECT_EQ(Said.size(), 1u) << Said.back();
+    EXPECT_EQ(KnownName({1, 3, 6, 1, 4, 1, 64999, 1}), "WATCHED-MIB::fixed");
+    // A file added: read with the rest.
+    Loads = Loading.Loads();
+    Write("ADDED-MIB.txt", "ADDED-MIB DEFINITIONS ::= BEGIN\nIMPORTS watched FROM WATCHED-MIB;\n"
+                           "added OBJECT IDENTIFIER ::= { watched 2 }\nEND\n");
+    Said = LoadsAfter(Loads);
+    EXPECT_EQ(KnownName({1, 3, 6, 1, 4, 1, 64999, 2}), "ADDED-MIB::added");
+    // Nothing changed: nothing read again.
+    Loads = Loading.Loads();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Loading.Loads(), Loads);
+    fs::remove_all(Folder);
 }
 
 }  // namespace

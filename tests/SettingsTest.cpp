@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "base/Hex.h"
 #include "settings/MibSetting.h"
@@ -207,6 +208,51 @@ TEST_F(Settings, BadInputToTheUserCommandsChangesNothing) {
         EXPECT_EQ(Err.str(), std::string("kerrowan: ") + Case.Said + "\n");
         EXPECT_EQ(FileText(Folder / "snmpv3-users"), Before);
     }
+}
+
+// Writers at once, each adding its own users to the file as it is then:
+// every one of them is there at the end, none undone by another.
+TEST_F(Settings, WritersAtOnceEachKeepTheirChanges) {
+    std::vector<std::thread> Writers;
+    const TUsmUser Model = MakeUser("model", "", TAuthProtocol::Sha, "model-passphrase", TPrivProtocol::None, "");
+    for (int Writer = 0; Writer < 6; ++Writer)
+        Writers.emplace_back([&, Writer] {
+            for (int Each = 0; Each < 5; ++Each) {
+                TUsmUser User = Model;
+                User.Name = "w" + std::to_string(Writer) + "-" + std::to_string(Each);
+                std::string Why;
+                EXPECT_TRUE(ChangeUsers(
+                    Folder,
+                    [&User](std::vector<TUsmUser>& Users, std::string&) {
+                        Users = WithUser(std::move(Users), User);
+                        return true;
+                    },
+                    Why))
+                    << Why;
+            }
+        });
+    // And the terminal's command beside them.
+    EXPECT_EQ(Command({"--add-v3-user", "terminal", "--auth", "SHA"}, {"auth-passphrase"}), 0) << Err.str();
+    for (std::thread& Writer : Writers) Writer.join();
+    const TStoredUsers Read = ReadUsers(Folder);
+    EXPECT_EQ(Read.Problem, "");
+    EXPECT_EQ(Read.Users.size(), 31u);
+    EXPECT_TRUE(std::any_of(Read.Users.begin(), Read.Users.end(), [](const TUsmUser& User) { return User.Name == "terminal"; }));
+}
+
+// Two starts at once each count a boot: neither undoes the other's.
+TEST_F(Settings, StartsAtOnceEachCountTheirBoot) {
+    std::string Problem;
+    StartEngine(Folder, true, Problem);
+    std::vector<std::thread> Starts;
+    for (int Start = 0; Start < 8; ++Start)
+        Starts.emplace_back([&] {
+            std::string Said;
+            StartEngine(Folder, false, Said);
+            EXPECT_EQ(Said, "");
+        });
+    for (std::thread& Start : Starts) Start.join();
+    EXPECT_EQ(StartEngine(Folder, false, Problem).Boots, 10);
 }
 
 // An engine whose boots can count no further says so when it starts: RFC

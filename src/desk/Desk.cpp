@@ -7,12 +7,13 @@
 #include "settings/PrivateFile.h"
 #include "show/Reasons.h"
 #include "show/SecurityLines.h"
+#include "show/SessionLines.h"
 #include "show/TrapLines.h"
 
 namespace kerrowan {
 
 TDesk::TDesk(TDeskView& View, TDeskPlace Place)
-    : View(View), Place(std::move(Place)), Listening(Setup.Security(), this->Place.Port) {}
+    : View(View), Place(std::move(Place)), Listening(Setup.Security(), Store, this->Place.Port) {}
 
 TDesk::~TDesk() { Listening.Stop(); }
 
@@ -22,7 +23,12 @@ void TDesk::Start() {
         AppendLines(Notice);
 }
 
-void TDesk::ReadMibFiles() { Mibs.Start(MibFoldersToRead(SettingsFolder())); }
+void TDesk::ReadMibFiles() {
+    Mibs.Start(MibFoldersToRead(SettingsFolder()));
+    Mibs.Watch([] { return MibFoldersToRead(SettingsFolder()); });
+}
+
+void TDesk::ReloadMibFiles() { Mibs.Start(MibFoldersToRead(SettingsFolder())); }
 
 void TDesk::ShowButtons() {
     const bool Free = !Busy;
@@ -30,44 +36,58 @@ void TDesk::ShowButtons() {
     // Alt+S is Stop's while Keep listening is on; Save has Ctrl+S as well.
     View.ShowButton(TButton::Keep, {Listening.Running() ? "&Stop" : "&Keep listening", Free});
     View.ShowButton(TButton::Save, {"Sa&ve...", Free});
-    View.ShowButton(TButton::Clear, {Kept.CanUndo() ? "Und&o clear" : "C&lear", Free});
+    View.ShowButton(TButton::Clear, {Shown.CanUndo() ? "Und&o clear" : "C&lear", Free});
     View.ShowButton(TButton::Users, {"SNMPv3 &users...", Free});
 }
 
-// The attempt, waited for on a thread of its own while the window keeps
-// painting (covered and uncovered, it is drawn again) and takes no input;
-// the datagram that came goes to the record at once, as its entry.
-TTrapAttempt TDesk::AttemptWhilePainting() {
-    TTrapAttempt Attempt;
+void TDesk::WhilePainting(const std::string& Doing, const std::function<void()>& Work) {
+    Busy = true;
+    View.BeginBusy();
+    ShowButtons();
+    View.SetTitle(Doing);
     std::atomic<bool> Done = false;
-    std::thread Waiter([&] {
-        Attempt = FetchAttempt(
-            &Setup.Security(),
-            [this](const TTrapAttempt& First) {
-                // The lines are made here, off the window's thread.
-                auto Entry = std::make_shared<TRecordEntry>(TRecord::EntryOf(First));
-                View.Post([this, Entry] { AppendEntry(std::move(*Entry)); });
-            },
-            Place.Port, Place.WaitMs);
+    std::thread Worker([&] {
+        Work();
         Done = true;
         View.Post([] {});  // wakes the wait
     });
     View.WaitPainting(Done);
-    Waiter.join();
+    Worker.join();
+}
+
+// The attempt, waited for on a thread of its own while the window keeps
+// painting (covered and uncovered, it is drawn again) and takes no input;
+// the datagram that came is kept, and goes to the record at once.
+TTrapAttempt TDesk::AttemptWhilePainting() {
+    TTrapAttempt Attempt;
+    WhilePainting(ListeningTitle(), [&] {
+        Setup.Refresh();
+        Attempt = FetchAttempt(
+            &Setup.Security(),
+            [this](const TTrapAttempt& First) {
+                // The lines are made here, off the window's thread.
+                auto Entry = std::make_shared<TRecordEntry>(TRecord::EntryOf(First, Store.Add(KeptOf(First))));
+                View.Post([this, Entry] { AppendEntry(std::move(*Entry)); });
+            },
+            Place.Port, Place.WaitMs);
+    });
     return Attempt;
 }
 
 void TDesk::ReceiveClick() {
     if (Busy || Listening.Running()) return;
-    Kept.ForgetCleared();
-    Busy = true;
-    View.BeginBusy();
-    ShowButtons();
-    View.SetTitle(ListeningTitle());
+    Shown.ForgetCleared();
+    Store.ForgetCleared();
     const TTrapAttempt Attempt = AttemptWhilePainting();
     const TFetchDetails& Details = Attempt.Details;
-    if (Details.BindError != 0 || Details.ReceiveError != 0) AppendEntry(TRecord::EntryOf(Attempt));
-    else if (Details.MoreDatagrams > 0) AppendToLast({MoreDatagramsLine(Details.MoreDatagrams)});
+    if (Details.BindError != 0 || Details.ReceiveError != 0) {
+        AppendLines(AttemptLines(Attempt));
+    } else if (Details.MoreDatagrams > 0) {
+        const TLines More = {MoreDatagramsLine(Details.MoreDatagrams)};
+        AppendToLast(More);
+        Store.AddNote(More, true);
+    }
+    SayForgotten();
     // The clicks and keys that came while it listened are dropped, and the
     // focus is left on Receive, ready for the next press.
     View.EndBusy();
@@ -83,17 +103,26 @@ void TDesk::KeepListeningClick() {
         Listening.Stop();
         View.StopTimer();
         TakeBatch();
+        const uint64_t LetGo = Store.Forgotten() - ForgottenBefore;
+        const uint64_t Taken = Listening.Received();
+        AppendLines({SessionClosing({Listening.Since(), std::chrono::system_clock::now(), Taken, Tally.Shown,
+                                     Taken > LetGo ? Taken - LetGo : 0, Listening.Dropped(), Listening.DropsCounted(),
+                                     Listening.PassedOver(), Listening.Answered()})});
         View.SetTitle(Title);
         ShowButtons();
         return;
     }
-    Kept.ForgetCleared();
+    Shown.ForgetCleared();
+    Store.ForgetCleared();
     TTrapAttempt Failure;
     if (!Listening.Start(Failure)) {
         ShowButtons();
-        AppendEntry(TRecord::EntryOf(Failure));
+        AppendLines(AttemptLines(Failure));
         return;
     }
+    Tally = {};
+    ForgottenBefore = Store.Forgotten();
+    AppendLines({SessionOpening(Listening.Since(), Listening.BufferBytes(), Listening.Ipv6(), Listening.DropsCounted())});
     ShowButtons();
     View.StartTimer(BatchMs);
     ShowKeepListeningTitle();
@@ -110,12 +139,22 @@ void TDesk::TakeBatch() {
     TListening::TBatch Batch = Listening.Take();
     Tally.Shown += Batch.Entries.size();
     Tally.NotShown += Batch.NotShown;
+    // What was passed over and dropped is kept among the datagrams too.
+    if (!Batch.PassedOver.Empty()) Store.AddNote(PassedOverLines(Batch.PassedOver));
+    if (Batch.Dropped > 0) Store.AddNote({DroppedBySystemLine(Batch.Dropped)});
     if (std::vector<TRecordEntry> Entries = std::move(Batch).ToAppend(); !Entries.empty()) AppendEntries(std::move(Entries));
+    SayForgotten();
     if (Listening.Running()) ShowKeepListeningTitle();
 }
 
 void TDesk::ShowKeepListeningTitle() {
     View.SetTitle(KeepListeningTitle(Listening.Since(), Listening.Received(), Listening.PassedOver()));
+}
+
+void TDesk::SayForgotten() {
+    if (ForgottenSaid || Store.Forgotten() == 0) return;
+    ForgottenSaid = true;
+    AppendEntry({{TKept::ForgottenLine()}, 0});
 }
 
 bool TDesk::SavesCapture(const std::filesystem::path& Path, bool CaptureChosen) {
@@ -129,31 +168,44 @@ void TDesk::SaveClick() {
     bool CaptureChosen = false;
     if (!View.AskWhereToSave(Path, CaptureChosen)) return;
     std::string Why;
-    if (!SaveTo(Path, SavesCapture(Path, CaptureChosen), Why)) View.Warn("The record was not saved: " + Why);
+    bool Saved = false;
+    // Every datagram kept may be many: written off the window's thread.
+    WhilePainting(std::string(Title) + " - saving...", [&] { Saved = SaveTo(Path, SavesCapture(Path, CaptureChosen), Why); });
+    View.EndBusy();
+    Busy = false;
+    if (Listening.Running()) ShowKeepListeningTitle();
+    else View.SetTitle(Title);
+    ShowButtons();
+    if (!Saved) View.Warn("The record was not saved: " + Why);
 }
 
 bool TDesk::SaveTo(const std::filesystem::path& Path, bool Capture, std::string& Why) const {
-    return SaveFile(Path, Capture ? Kept.Capture() : Kept.Text(), Why);
+    return SaveFile(
+        Path, [&](const TChunkWriter& Write) { return Capture ? Store.WriteCapture(Write) : Store.WriteText(Write); },
+        Why);
 }
 
 void TDesk::ClearClick() {
     if (Busy) return;
-    if (Kept.CanUndo()) {
-        Kept.Undo();
+    if (Shown.CanUndo()) {
+        Shown.Undo();
+        Store.Undo();
         Redraw();
     } else {
-        Kept.Clear();
+        Shown.Clear();
+        Store.Clear();
         View.ClearRecord();
     }
     ShowButtons();
 }
 
 void TDesk::UndoKey() {
-    if (Kept.CanUndo()) ClearClick();
+    if (Shown.CanUndo()) ClearClick();
 }
 
 void TDesk::UsersClick() {
     if (Busy) return;
+    Setup.Refresh();
     View.OpenUsers(Setup);
     View.FocusReceive();
 }
@@ -170,7 +222,10 @@ bool TDesk::UseMibFolder(const std::filesystem::path& Folder, std::string& Why) 
     return true;
 }
 
-void TDesk::AppendLines(const TLines& Lines) { AppendEntry({Lines, {}, {}, 0, {}}); }
+void TDesk::AppendLines(const TLines& Lines) {
+    Store.AddNote(Lines);
+    AppendEntry({Lines, 0});
+}
 
 void TDesk::AppendEntry(TRecordEntry Entry) {
     std::vector<TRecordEntry> One;
@@ -183,12 +238,12 @@ void TDesk::AppendEntries(std::vector<TRecordEntry> Entries) {
     std::vector<TRecordEntry> Dropped;
     const auto Keep = [&](TRecordEntry Entry) {
         ++Added;
-        for (TRecordEntry& Old : Kept.Add(std::move(Entry))) Dropped.push_back(std::move(Old));
+        for (TRecordEntry& Old : Shown.Add(std::move(Entry))) Dropped.push_back(std::move(Old));
     };
     for (TRecordEntry& Entry : Entries) Keep(std::move(Entry));
     if (!Dropped.empty() && !DroppedSaid) {
         DroppedSaid = true;
-        Keep({{TRecord::DroppedLine()}, {}, {}, 0, {}});
+        Keep({{TRecord::DroppedLine()}, 0});
     }
     // More than the record keeps: some of these are gone already.
     if (Added >= TRecord::MaxEntries) {
@@ -199,21 +254,21 @@ void TDesk::AppendEntries(std::vector<TRecordEntry> Entries) {
     // come in at its end.
     std::vector<const TLines*> Oldest, Newest;
     for (const TRecordEntry& Old : Dropped) Oldest.push_back(&Old.Lines);
-    const std::deque<TRecordEntry>& Now = Kept.Entries();
+    const std::deque<TRecordEntry>& Now = Shown.Entries();
     for (auto It = Now.end() - static_cast<std::ptrdiff_t>(Added); It != Now.end(); ++It) Newest.push_back(&It->Lines);
     if (!Oldest.empty()) View.DropFromRecord(Oldest);
     View.AppendToRecord(Newest, true);
 }
 
 void TDesk::AppendToLast(const TLines& Lines) {
-    Kept.AddLines(Lines);
+    Shown.AddLines(Lines);
     View.AppendToRecord({&Lines}, false);
 }
 
 void TDesk::Redraw() {
     View.ClearRecord();
     std::vector<const TLines*> All;
-    for (const TRecordEntry& Entry : Kept.Entries()) All.push_back(&Entry.Lines);
+    for (const TRecordEntry& Entry : Shown.Entries()) All.push_back(&Entry.Lines);
     View.AppendToRecord(All, true);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desk/DeskView.h"
+#include "desk/Kept.h"
 #include "desk/Listening.h"
 #include "desk/MibLoading.h"
 #include "desk/Record.h"
@@ -40,9 +41,11 @@ public:
     // Once the window's controls are there: the buttons named, and a line
     // for stored settings that could not be read.
     void Start();
-    // Reads the user's MIB files off the window's thread; the program does
-    // when it starts.
+    // Reads the user's MIB files off the window's thread, and again whenever
+    // they or the chosen folder change; the program does when it starts.
     void ReadMibFiles();
+    // Reads them again now: the MIB folder dialog's Reload.
+    void ReloadMibFiles();
 
     // One attempt: waits up to 5 s for a datagram on a thread of its own,
     // the window painted meanwhile but taking no input; appends its lines
@@ -68,18 +71,20 @@ public:
     // remembered.
     bool UseMibFolder(const std::filesystem::path& Folder, std::string& Why);
 
-    // Appends the lines of one attempt below the earlier ones, as a press does.
+    // Appends lines below the earlier ones, as a press does, and keeps them
+    // beside the datagrams.
     void AppendLines(const TLines& Lines);
-    // Appends an attempt's entry (its lines, and its datagram for Save).
-    void AppendEntry(TRecordEntry Entry);
-    // Writes the record to Path: a capture file of its datagrams, or its
-    // lines as UTF-8 text. False with Why when it could not be written.
+    // Writes what is kept to Path: a capture file of every datagram, or
+    // the lines of every datagram and note as UTF-8 text. False with Why
+    // when it could not be written.
     bool SaveTo(const std::filesystem::path& Path, bool Capture, std::string& Why) const;
     // Whether a name saves a capture file: by its extension, .pcap or .txt,
     // and otherwise by the kind chosen in the dialog.
     static bool SavesCapture(const std::filesystem::path& Path, bool CaptureChosen);
 
-    const TRecord& Record() const { return Kept; }
+    // What the record shows, and every datagram kept.
+    const TRecord& Record() const { return Shown; }
+    const TKept& Kept() const { return Store; }
     // What Keep listening has handed the window since it opened: the
     // datagrams it showed, and those it counted as not shown.
     struct TListened {
@@ -95,8 +100,15 @@ public:
 
 private:
     TTrapAttempt AttemptWhilePainting();
+    // Runs Work on a thread of its own while the window keeps painting and
+    // takes no input, its title saying Doing.
+    void WhilePainting(const std::string& Doing, const std::function<void()>& Work);
     void TakeBatch();
+    // Appends an entry to the record, as it is shown.
+    void AppendEntry(TRecordEntry Entry);
     void AppendEntries(std::vector<TRecordEntry> Entries);
+    // Says once, when they start to go, that the oldest kept datagrams go.
+    void SayForgotten();
     void AppendToLast(const TLines& Lines);
     // The whole record drawn afresh from what it keeps.
     void Redraw();
@@ -107,9 +119,12 @@ private:
     TDeskPlace Place;
     bool Busy = false;
     bool DroppedSaid = false;
+    bool ForgottenSaid = false;
     TUserSetup Setup;
-    TRecord Kept;
+    TRecord Shown;
+    TKept Store;
     TListening Listening;
+    uint64_t ForgottenBefore = 0;  // of Store, when Keep listening began
     TListened Tally;
     TMibLoading Mibs;
 };

@@ -1,6 +1,8 @@
 #include "desk/Listening.h"
 
 #include "show/SecurityLines.h"
+#include "show/SessionLines.h"
+#include "show/ValueText.h"
 
 namespace kerrowan {
 namespace {
@@ -10,7 +12,8 @@ constexpr int32_t PollMs = 200;
 
 }  // namespace
 
-TListening::TListening(TSecurity& Security, std::string Port) : Security(Security), Port(std::move(Port)) {}
+TListening::TListening(TSecurity& Security, TKept& Kept, std::string Port)
+    : Security(Security), Kept(Kept), Port(std::move(Port)) {}
 
 TListening::~TListening() { Stop(); }
 
@@ -27,8 +30,11 @@ bool TListening::Start(TTrapAttempt& Failure) {
         return false;
     }
     Stopping = false;
-    Count = 0;
-    PassedCount = 0;
+    Count = PassedCount = DropCount = AnswerCount = 0;
+    DroppedTaken = 0;
+    Counting = Receiver->DropsCounted();
+    Buffer = Receiver->BufferBytes;
+    Six = Receiver->Bind6Error == 0;
     Started = std::chrono::system_clock::now();
     Worker = std::thread([this] { Listen(); });
     return true;
@@ -46,6 +52,8 @@ void TListening::Listen() {
     while (!Stopping) {
         const bool Came = Taking.ReceiveNext(PollMs) || Taking.ReceiveError != TUDPBlockSocket::ErrTimedOut;
         PassedCount += Taking.PassedOver.Count();
+        DropCount = Taking.Dropped();
+        AnswerCount = Taking.Replied;
         if (!Came) {
             // Passed over with no datagram after it: said in the batch.
             if (!Taking.PassedOver.Empty()) {
@@ -55,40 +63,47 @@ void TListening::Listen() {
             continue;
         }
         ++Count;
-        const int32_t Result = Taking.ReceiveError == 0 && Taking.Message.Parse() ? 1 : 0;
+        TFetchDetails Details;
+        DescribeReceive(Taking, Details);
+        TKeptDatagram Datagram = KeptOf(std::move(Details), std::chrono::system_clock::now());
+        bool Shown = false;
         {
             const std::lock_guard<std::mutex> Held(Lock);
-            if (Waiting.size() >= MaxWaiting) {
-                ++Uncounted;
-                Passed.Add(Taking.PassedOver);
-                continue;
-            }
+            Shown = Waiting.size() < MaxWaiting;
+            if (!Shown) ++Uncounted;
         }
-        // The lines are made here, off the window's thread.
-        TRecordEntry Entry = TRecord::EntryOf(TakeAttempt(Taking, Result));
+        // The lines are made here, off the window's thread, for those shown alone.
+        TLines Lines = Shown ? KeptLines(Datagram) : TLines();
+        const uint64_t Number = Kept.Add(std::move(Datagram));
+        if (!Shown) continue;
         const std::lock_guard<std::mutex> Held(Lock);
-        Waiting.push_back(std::move(Entry));
+        Waiting.push_back({std::move(Lines), Number});
     }
 }
 
 TListening::TBatch TListening::Take() {
     const std::lock_guard<std::mutex> Held(Lock);
-    TBatch Batch{{std::make_move_iterator(Waiting.begin()), std::make_move_iterator(Waiting.end())}, Uncounted, Passed};
+    const uint64_t Drops = DropCount.load();
+    TBatch Batch{{std::make_move_iterator(Waiting.begin()), std::make_move_iterator(Waiting.end())},
+                 Uncounted, Drops - DroppedTaken, Passed};
     Waiting.clear();
     Uncounted = 0;
+    DroppedTaken = Drops;
     Passed = {};
     return Batch;
 }
 
 std::vector<TRecordEntry> TListening::TBatch::ToAppend() && {
-    if (!PassedOver.Empty()) Entries.push_back({PassedOverLines(PassedOver), {}, {}, 0, {}});
-    if (NotShown > 0) Entries.push_back({{NotShownLine(NotShown)}, {}, {}, 0, {}});
+    if (!PassedOver.Empty()) Entries.push_back({PassedOverLines(PassedOver), 0});
+    if (Dropped > 0) Entries.push_back({{DroppedBySystemLine(Dropped)}, 0});
+    if (NotShown > 0) Entries.push_back({{NotShownLine(NotShown)}, 0});
     return std::move(Entries);
 }
 
 std::string TListening::NotShownLine(uint64_t Count) {
-    return std::to_string(Count) + (Count == 1 ? " datagram not shown: it came" : " datagrams not shown: they came") +
-           " faster than the window could show them";
+    return Counted(Count) + (Count == 1 ? " datagram not shown here: it came" : " datagrams not shown here: they came") +
+           " faster than the window could show them, and " + (Count == 1 ? "is" : "are") +
+           " kept for Save with the rest";
 }
 
 }  // namespace kerrowan

@@ -1,21 +1,10 @@
 #include "desk/Record.h"
 
-#include "net/Capture.h"
 #include "show/TrapLines.h"
 
 namespace kerrowan {
-namespace {
 
-const uint16_t TrapPort = static_cast<uint16_t>(std::stoi(TTrapPDU::DefaultPort));
-
-}  // namespace
-
-TRecordEntry TRecord::EntryOf(const TTrapAttempt& Attempt) {
-    const TFetchDetails& Details = Attempt.Details;
-    const bool Came = Details.BindError == 0 && Details.ReceiveError == 0;
-    return {AttemptLines(Attempt), Came ? Details.Packet : std::string(), Came ? Details.SenderAddress : std::string(),
-            Came ? Details.SenderPort : uint16_t{0}, Attempt.ReceivedAt};
-}
+TRecordEntry TRecord::EntryOf(const TTrapAttempt& Attempt, uint64_t Kept) { return {AttemptLines(Attempt), Kept}; }
 
 std::vector<TRecordEntry> TRecord::Add(TRecordEntry Entry) {
     Current.push_back(std::move(Entry));
@@ -57,14 +46,6 @@ std::string TRecord::Text() const {
         for (const std::string& Line : Entry.Lines) Text += Line + "\n";
     }
     return Text;
-}
-
-std::string TRecord::Capture() const {
-    std::vector<TCapturedDatagram> Datagrams;
-    for (const TRecordEntry& Entry : Current)
-        if (!Entry.SenderAddress.empty())
-            Datagrams.push_back({Entry.Datagram, Entry.SenderAddress, Entry.SenderPort, TrapPort, Entry.ReceivedAt});
-    return CaptureFile(Datagrams);
 }
 
 }  // namespace kerrowan

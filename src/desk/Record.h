@@ -1,11 +1,11 @@
-// What a window's record holds, toolkit-free so that both windows keep it
-// alike: each attempt's lines and the datagram it showed, at most MaxEntries
-// of them (the oldest dropped first, said once); what Save writes, as text
-// or as a capture file; and what Clear put aside, until Undo brings it back
-// or the next receive lets it go.
+// What a window's record shows, toolkit-free so that both windows keep it
+// alike: each attempt's lines, with the number of the datagram it shows
+// among those kept (see Kept.h), at most MaxEntries of them (the oldest
+// dropped first, said once), so that drawing stays quick; and what Clear
+// put aside, until Undo brings it back or the next receive lets it go.
+// Every datagram stays kept beyond it, for Save and the list.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,11 +18,8 @@ namespace kerrowan {
 
 struct TRecordEntry {
     std::vector<std::string> Lines;
-    // The datagram, its sender and when it came; no datagram when none came.
-    std::string Datagram;
-    std::string SenderAddress;
-    uint16_t SenderPort = 0;
-    std::chrono::system_clock::time_point ReceivedAt;
+    // The kept datagram the lines show, 0 when they show none.
+    uint64_t Kept = 0;
 };
 
 class TRecord {
@@ -30,7 +27,7 @@ public:
     static constexpr size_t MaxEntries = 200;
 
     // An attempt's entry, its lines as AttemptLines gives them.
-    static TRecordEntry EntryOf(const TTrapAttempt& Attempt);
+    static TRecordEntry EntryOf(const TTrapAttempt& Attempt, uint64_t Kept = 0);
 
     // Adds an entry at the end; the oldest entries dropped to keep within
     // MaxEntries, for the window to drop too.
@@ -49,10 +46,8 @@ public:
     void ForgetCleared() { PutAside.clear(); }
 
     const std::deque<TRecordEntry>& Entries() const { return Current; }
-    // Every line, as UTF-8 text, a blank line between attempts.
+    // Every line shown, as UTF-8 text, a blank line between attempts.
     std::string Text() const;
-    // Every datagram, as a capture file (see Capture.h).
-    std::string Capture() const;
 
 private:
     std::deque<TRecordEntry> Current;

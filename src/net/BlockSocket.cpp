@@ -1,5 +1,6 @@
 #include "net/BlockSocket.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kerrowan {
@@ -96,6 +97,32 @@ std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     }
     if (Received == 0) LastErrorCode = ErrEmptyDatagram;
     return std::string(Buffer, static_cast<size_t>(Received));
+}
+
+size_t TUDPBlockSocket::ReceiveWaiting(std::vector<TTaken>& Into, size_t Most) {
+    constexpr int32_t Room = 65536;
+    constexpr size_t MostAtOnce = 64;
+    if (Handle == platform::InvalidSocket || BoundPort == 0) return 0;
+    if (!Batch) Batch = std::make_unique<char[]>(static_cast<size_t>(Room) * MostAtOnce);
+    sockaddr_storage From[MostAtOnce];
+    int32_t Lengths[MostAtOnce];
+    const int Taken = platform::ReceiveWaiting(Handle, Batch.get(), Room, From, Lengths,
+                                               static_cast<int>(std::min(Most, MostAtOnce)), Drops);
+    for (int Index = 0; Index < Taken; ++Index)
+        Into.push_back({std::string(Batch.get() + static_cast<ptrdiff_t>(Index) * Room, static_cast<size_t>(Lengths[Index])),
+                        From[Index]});
+    return static_cast<size_t>(Taken < 0 ? 0 : Taken);
+}
+
+void TUDPBlockSocket::Took(const TTaken& Taken) {
+    Sender = Taken.From;
+    LastErrorCode = Taken.Bytes.empty() ? ErrEmptyDatagram : 0;
+}
+
+int32_t TUDPBlockSocket::PrepareForFlood() {
+    if (Handle == platform::InvalidSocket) return 0;
+    Counting = platform::CountDrops(Handle);
+    return platform::GrowReceiveBuffer(Handle);
 }
 
 bool TUDPBlockSocket::SendToSender(const std::string& Datagram) {

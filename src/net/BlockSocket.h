@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "net/SocketPlatform.h"
 
@@ -47,6 +49,29 @@ public:
     // One datagram, waiting at most TimeoutMs (negative: no limit). Empty on
     // any failure, with ErrorCode() saying which.
     std::string ReceivePacket(int32_t TimeoutMs);
+    // A datagram taken among others, and who sent it.
+    struct TTaken {
+        std::string Bytes;
+        sockaddr_storage From{};
+    };
+    // The datagrams already waiting, up to Most, appended to Into without
+    // waiting: many in one system call where the system allows it; how
+    // many. ErrorCode() is left as it is.
+    size_t ReceiveWaiting(std::vector<TTaken>& Into, size_t Most);
+    // Makes Taken the last datagram received, as if ReceivePacket had just
+    // returned it: its sender the one SendToSender answers and
+    // SenderAddress names, and ErrorCode() what ReceivePacket would say.
+    void Took(const TTaken& Taken);
+
+    // Readies the socket for a flood: a receive buffer as large as the
+    // system gives this user, and the system's count of datagrams dropped
+    // for want of room. The buffer's bytes (0 where it cannot be told).
+    int32_t PrepareForFlood();
+    // Whether the system tells how many it dropped, and how many, as last
+    // told with a datagram taken.
+    bool DropsCounted() const { return Counting; }
+    uint64_t Dropped() const { return Drops; }
+
     // Answers the sender of the last datagram received with Datagram; true
     // when it went whole. ErrorCode() keeps what the receive left there.
     bool SendToSender(const std::string& Datagram);
@@ -77,6 +102,10 @@ private:
     int32_t LastErrorCode = 0;
     uint16_t BoundPort = 0;
     sockaddr_storage Sender{};
+    bool Counting = false;
+    uint32_t Drops = 0;
+    // Room for a batch of the largest datagrams, made when first needed.
+    std::unique_ptr<char[]> Batch;
 };
 
 // The reason behind an ErrorCode() value, for people to read.

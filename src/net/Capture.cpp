@@ -63,21 +63,30 @@ std::string Packet(const TCapturedDatagram& Sent) {
 
 }  // namespace
 
-std::string CaptureFile(const std::vector<TCapturedDatagram>& Datagrams) {
+std::string CaptureHeader() {
     std::string File;
     Little32(File, 0xA1B2C3D4);
     File += std::string("\x02\x00\x04\x00", 4);  // version 2.4
-    Little32(File, 0), Little32(File, 0), Little32(File, 65535), Little32(File, RawIp);
-    for (const TCapturedDatagram& Sent : Datagrams) {
-        const std::string Made = Packet(Sent);
-        if (Made.empty()) continue;
-        const auto Since = std::chrono::duration_cast<std::chrono::microseconds>(Sent.When.time_since_epoch()).count();
-        Little32(File, static_cast<uint32_t>(Since / 1000000));
-        Little32(File, static_cast<uint32_t>(Since % 1000000));
-        Little32(File, static_cast<uint32_t>(Made.size()));
-        Little32(File, static_cast<uint32_t>(Made.size()));
-        File += Made;
-    }
+    // The largest datagram with its IPv6 and UDP headers fits the snapshot length.
+    Little32(File, 0), Little32(File, 0), Little32(File, 262144), Little32(File, RawIp);
+    return File;
+}
+
+std::string CapturePacket(const TCapturedDatagram& Sent) {
+    const std::string Made = Packet(Sent);
+    if (Made.empty()) return {};
+    std::string Record;
+    const auto Since = std::chrono::duration_cast<std::chrono::microseconds>(Sent.When.time_since_epoch()).count();
+    Little32(Record, static_cast<uint32_t>(Since / 1000000));
+    Little32(Record, static_cast<uint32_t>(Since % 1000000));
+    Little32(Record, static_cast<uint32_t>(Made.size()));
+    Little32(Record, static_cast<uint32_t>(Made.size()));
+    return Record + Made;
+}
+
+std::string CaptureFile(const std::vector<TCapturedDatagram>& Datagrams) {
+    std::string File = CaptureHeader();
+    for (const TCapturedDatagram& Sent : Datagrams) File += CapturePacket(Sent);
     return File;
 }
 

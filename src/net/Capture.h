@@ -24,4 +24,10 @@ struct TCapturedDatagram {
 // The capture file; a datagram whose sender is no address is left out.
 std::string CaptureFile(const std::vector<TCapturedDatagram>& Datagrams);
 
+// The same a piece at a time, for files too large to make whole first: the
+// file's header, then each datagram's record (empty when its sender is no
+// address).
+std::string CaptureHeader();
+std::string CapturePacket(const TCapturedDatagram& Datagram);
+
 }  // namespace kerrowan

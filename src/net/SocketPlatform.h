@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,7 @@
 #else
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -132,6 +134,32 @@ inline void SetV6Only(SocketHandle Handle) {
 
 // Winsock's code for an address family the system does not have.
 inline constexpr int32_t FamilyUnsupported = WSAEAFNOSUPPORT;
+// Windows keeps no count of the datagrams it drops for want of room.
+inline bool CountDrops(SocketHandle) { return false; }
+
+// A receive buffer as large as Windows lets any program have it (it sets
+// no bound for a plain user): the bytes got, or 0.
+inline int32_t GrowReceiveBuffer(SocketHandle Handle) {
+    const int Wanted = 16 << 20;
+    setsockopt(Handle, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&Wanted), sizeof Wanted);
+    int Got = 0;
+    int Length = sizeof Got;
+    return getsockopt(Handle, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&Got), &Length) == 0 ? Got : 0;
+}
+
+// The datagrams waiting, up to Most, without waiting: one at a time here,
+// while the socket says it has more. Drops is left as it is.
+inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, int32_t* Lengths,
+                          int Most, uint32_t& Drops) {
+    (void)Drops;
+    int Taken = 0;
+    while (Taken < Most && WaitReadable(Handle, 0) == 1) {
+        const int Received = Receive(Handle, Buffers + static_cast<ptrdiff_t>(Taken) * Size, Size, From[Taken]);
+        if (Received < 0) break;
+        Lengths[Taken++] = Received;
+    }
+    return Taken;
+}
 #else
 using SocketHandle = int;
 using SocketLength = socklen_t;
@@ -197,6 +225,79 @@ inline int SendTo(SocketHandle Handle, const std::string& Datagram, const sockad
 inline void SetV6Only(SocketHandle Handle) {
     const int On = 1;
     setsockopt(Handle, IPPROTO_IPV6, IPV6_V6ONLY, &On, sizeof On);
+}
+
+// Asks the system to give, with each datagram, its count of the datagrams
+// it dropped on this socket for want of room (Linux's SO_RXQ_OVFL); false
+// where it cannot.
+inline bool CountDrops(SocketHandle Handle) {
+#ifdef SO_RXQ_OVFL
+    const int On = 1;
+    return setsockopt(Handle, SOL_SOCKET, SO_RXQ_OVFL, &On, sizeof On) == 0;
+#else
+    (void)Handle;
+    return false;
+#endif
+}
+
+// A receive buffer as large as the system gives a plain user: Linux's
+// net.core.rmem_max, which it doubles for its own bookkeeping. The bytes
+// got, or 0.
+inline int32_t GrowReceiveBuffer(SocketHandle Handle) {
+    int Wanted = 0;
+    if (FILE* Most = std::fopen("/proc/sys/net/core/rmem_max", "r")) {
+        if (std::fscanf(Most, "%d", &Wanted) != 1) Wanted = 0;
+        std::fclose(Most);
+    }
+    if (Wanted > 0) setsockopt(Handle, SOL_SOCKET, SO_RCVBUF, &Wanted, sizeof Wanted);
+    int Got = 0;
+    socklen_t Length = sizeof Got;
+    return getsockopt(Handle, SOL_SOCKET, SO_RCVBUF, &Got, &Length) == 0 ? Got : 0;
+}
+
+// The datagrams waiting, up to Most, in one call and without waiting
+// (recvmmsg where the system has it), each into its Size bytes of Buffers,
+// its sender into From and its length into Lengths; how many. Drops takes
+// the system's count of those dropped, where it tells one.
+inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, int32_t* Lengths,
+                          int Most, uint32_t& Drops) {
+#ifdef __linux__
+    constexpr int MostAtOnce = 64;
+    if (Most > MostAtOnce) Most = MostAtOnce;
+    mmsghdr Messages[MostAtOnce];
+    iovec Pieces[MostAtOnce];
+    alignas(cmsghdr) char Controls[MostAtOnce][CMSG_SPACE(sizeof(uint32_t))];
+    for (int Index = 0; Index < Most; ++Index) {
+        Pieces[Index] = {Buffers + static_cast<ptrdiff_t>(Index) * Size, static_cast<size_t>(Size)};
+        Messages[Index] = {};
+        Messages[Index].msg_hdr.msg_name = &From[Index];
+        Messages[Index].msg_hdr.msg_namelen = sizeof From[Index];
+        Messages[Index].msg_hdr.msg_iov = &Pieces[Index];
+        Messages[Index].msg_hdr.msg_iovlen = 1;
+        Messages[Index].msg_hdr.msg_control = Controls[Index];
+        Messages[Index].msg_hdr.msg_controllen = sizeof Controls[Index];
+    }
+    const int Taken = recvmmsg(Handle, Messages, static_cast<unsigned>(Most), MSG_DONTWAIT, nullptr);
+    for (int Index = 0; Index < Taken; ++Index) {
+        Lengths[Index] = static_cast<int32_t>(Messages[Index].msg_len);
+        for (cmsghdr* Part = CMSG_FIRSTHDR(&Messages[Index].msg_hdr); Part != nullptr;
+             Part = CMSG_NXTHDR(&Messages[Index].msg_hdr, Part))
+            if (Part->cmsg_level == SOL_SOCKET && Part->cmsg_type == SO_RXQ_OVFL)
+                std::memcpy(&Drops, CMSG_DATA(Part), sizeof Drops);
+    }
+    return Taken < 0 ? 0 : Taken;
+#else
+    (void)Drops;
+    int Taken = 0;
+    while (Taken < Most) {
+        SocketLength FromLength = sizeof From[Taken];
+        const ssize_t Received = recvfrom(Handle, Buffers + static_cast<ptrdiff_t>(Taken) * Size, static_cast<size_t>(Size),
+                                          MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&From[Taken]), &FromLength);
+        if (Received < 0) break;
+        Lengths[Taken++] = static_cast<int32_t>(Received);
+    }
+    return Taken;
+#endif
 }
 
 inline constexpr int32_t FamilyUnsupported = EAFNOSUPPORT;

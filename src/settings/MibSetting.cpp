@@ -21,6 +21,11 @@ std::filesystem::path ReadMibFolder(const std::filesystem::path& Settings, std::
 }
 
 bool WriteMibFolder(const std::filesystem::path& Settings, const std::filesystem::path& Folder, std::string& Why) {
+    const TSettingsLock Held(Settings);
+    if (!Held.Held()) {
+        Why = Held.Why();
+        return false;
+    }
     // What cannot be read is not written over either.
     if (ReadMibFolder(Settings, Why); !Why.empty()) return false;
     return WriteSetting(Settings, MibFolderFile, Folder.empty() ? std::string() : PathText(Folder) + "\n", Why);

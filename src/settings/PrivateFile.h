@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kerrowan {
 
@@ -41,13 +44,44 @@ bool SettingsFolderUsable(const std::filesystem::path& Folder, std::string& Why)
 bool WriteSetting(const std::filesystem::path& Folder, const std::string& Name, const std::string& Contents,
                   std::string& Why);
 
-// Writes Contents at Path, a file the user chose, through a temporary file
-// renamed over it; created readable by this user only, as what is saved
-// may hold decrypted messages. A path that is a symbolic link (on Windows,
-// any reparse point) is refused, with Why naming what it points to: its
-// target is never changed through it. False with Why when it could not be
-// written.
-bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why);
+// What a setting's file is now, as a stamp that changes whenever it is
+// written, replaced or removed: for noticing a change made elsewhere (the
+// terminal commands, another window) without reading it. Empty when it is
+// not there.
+std::string SettingStamp(const std::filesystem::path& Folder, const std::string& Name);
+
+// The settings folder's lock, which every writer of a setting takes (the
+// window and the terminal commands alike) for as long as it holds one: so
+// that each reads what is there now and writes back its own change, and no
+// writer undoes another's.
+class TSettingsLock {
+public:
+    // Takes the lock of Folder (made when missing), waiting for another
+    // writer to let it go; Held() is false, with Why, when it could not.
+    explicit TSettingsLock(const std::filesystem::path& Folder);
+    ~TSettingsLock();
+    TSettingsLock(const TSettingsLock&) = delete;
+    TSettingsLock& operator=(const TSettingsLock&) = delete;
+    bool Held() const { return Problem.empty(); }
+    const std::string& Why() const { return Problem; }
+
+private:
+    intptr_t Handle = -1;  // a descriptor, or a Windows handle
+    std::string Problem;
+};
+
+// Writes at Path, a file the user chose, what Produce writes a chunk at a
+// time (false from Produce: it could not), through a temporary file renamed
+// over it; created readable by this user only, as what is saved may hold
+// decrypted messages. A path that is a symbolic link (on Windows, any
+// reparse point) is refused, with Why naming what it points to: its target
+// is never changed through it. False with Why when it could not be written.
+using TChunkWriter = std::function<bool(std::string_view)>;
+using TProduce = std::function<bool(const TChunkWriter& Write)>;
+bool SaveFile(const std::filesystem::path& Path, const TProduce& Produce, std::string& Why);
+inline bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
+    return SaveFile(Path, [&Contents](const TChunkWriter& Write) { return Write(Contents); }, Why);
+}
 
 #ifndef _WIN32
 // Keeps the passphrases and keys in this process's memory out of core

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ private:
 };
 
 // Writes all of Contents to an open descriptor.
-bool WriteAll(int File, const std::string& Contents) {
+bool WriteAll(int File, std::string_view Contents) {
     for (size_t Done = 0; Done < Contents.size();) {
         const ssize_t Written = ::write(File, Contents.data() + Done, Contents.size() - Done);
         if (Written < 0 && errno == EINTR) continue;
@@ -253,7 +254,41 @@ bool WriteSetting(const std::filesystem::path& Folder, const std::string& Name, 
     return true;
 }
 
-bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
+std::string SettingStamp(const std::filesystem::path& Folder, const std::string& Name) {
+    struct stat Status {};
+    if (::fstatat(AT_FDCWD, (Folder / Name).c_str(), &Status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return std::to_string(Status.st_ino) + " " + std::to_string(Status.st_size) + " " +
+           std::to_string(Status.st_mtim.tv_sec) + "." + std::to_string(Status.st_mtim.tv_nsec) + " " +
+           std::to_string(Status.st_ctim.tv_sec) + "." + std::to_string(Status.st_ctim.tv_nsec);
+}
+
+TSettingsLock::TSettingsLock(const std::filesystem::path& Folder) {
+    bool Missing = false;
+    const TDescriptor Opened(OpenFolder(Folder, true, Missing, Problem));
+    if (!Opened.Open()) {
+        if (Problem.empty()) Problem = Reason(Folder, ENOENT);
+        return;
+    }
+    TDescriptor Lock(::openat(Opened.Get(), "settings.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    struct stat Status {};
+    if (!Lock.Open() || ::fstat(Lock.Get(), &Status) != 0) {
+        Problem = Reason(Folder / "settings.lock", errno);
+        return;
+    }
+    if (!IsOurs(Folder / "settings.lock", Status, Problem)) return;
+    while (::flock(Lock.Get(), LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        Problem = Reason(Folder / "settings.lock", errno);
+        return;
+    }
+    Handle = Lock.Release();
+}
+
+TSettingsLock::~TSettingsLock() {
+    if (Handle >= 0) ::close(static_cast<int>(Handle));  // which lets the lock go
+}
+
+bool SaveFile(const std::filesystem::path& Path, const TProduce& Produce, std::string& Why) {
     struct stat Status {};
     if (::lstat(Path.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode)) {
         Why = PathText(Path) + " is " + LinkWords(Path) + ": Kerrowan does not write through a link; save to the "
@@ -268,8 +303,14 @@ bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, st
         Why = Reason(Folder, errno);
         return false;
     }
-    if (!WriteAll(File.Get(), Contents) || ::fsync(File.Get()) != 0) {
-        Why = Reason(Path, errno);
+    int Error = 0;
+    const auto Write = [&](std::string_view Chunk) {
+        if (WriteAll(File.Get(), Chunk)) return true;
+        Error = errno;
+        return false;
+    };
+    if (!Produce(Write) || ::fsync(File.Get()) != 0) {
+        Why = Reason(Path, Error != 0 ? Error : errno);
         ::unlink(Temporary.c_str());
         return false;
     }

@@ -78,20 +78,23 @@ bool IsPlainFile(const std::filesystem::path& Path, DWORD Found, std::string& Wh
     return false;
 }
 
-// Writes Contents to a new file at Temporary, never one that was there.
-bool WriteNew(const std::filesystem::path& Temporary, const std::string& Contents) {
+// Writes what Produce makes to a new file at Temporary, never one that was there.
+bool WriteNew(const std::filesystem::path& Temporary, const TProduce& Produce) {
     const THandle File(CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!File.Open()) return false;
-    DWORD Written = 0;
-    return WriteFile(File.Get(), Contents.data(), static_cast<DWORD>(Contents.size()), &Written, nullptr) &&
-           Written == Contents.size() && FlushFileBuffers(File.Get());
+    const auto Write = [&File](std::string_view Chunk) {
+        DWORD Written = 0;
+        return WriteFile(File.Get(), Chunk.data(), static_cast<DWORD>(Chunk.size()), &Written, nullptr) &&
+               Written == Chunk.size();
+    };
+    return Produce(Write) && FlushFileBuffers(File.Get());
 }
 
-// Contents through Temporary, renamed over Path.
-bool Replace(const std::filesystem::path& Path, const std::filesystem::path& Temporary, const std::string& Contents,
+// What Produce makes, through Temporary, renamed over Path.
+bool Replace(const std::filesystem::path& Path, const std::filesystem::path& Temporary, const TProduce& Produce,
              std::string& Why) {
-    if (!WriteNew(Temporary, Contents)) {
+    if (!WriteNew(Temporary, Produce)) {
         Why = Reason(Temporary, "cannot be written");
         DeleteFileW(Temporary.c_str());
         return false;
@@ -166,12 +169,47 @@ bool WriteSetting(const std::filesystem::path& Folder, const std::string& Name, 
     std::filesystem::path Temporary = Path;
     Temporary += L".new";
     DeleteFileW(Temporary.c_str());
-    return Replace(Path, Temporary, Contents, Why);
+    return Replace(Path, Temporary, [&Contents](const TChunkWriter& Write) { return Write(Contents); }, Why);
+}
+
+std::string SettingStamp(const std::filesystem::path& Folder, const std::string& Name) {
+    WIN32_FILE_ATTRIBUTE_DATA Data{};
+    if (!GetFileAttributesExW((Folder / Name).c_str(), GetFileExInfoStandard, &Data)) return {};
+    return std::to_string(Data.ftLastWriteTime.dwHighDateTime) + "." + std::to_string(Data.ftLastWriteTime.dwLowDateTime) +
+           " " + std::to_string(Data.nFileSizeHigh) + "." + std::to_string(Data.nFileSizeLow);
+}
+
+TSettingsLock::TSettingsLock(const std::filesystem::path& Folder) {
+    std::error_code Ignored;
+    std::filesystem::create_directories(Folder, Ignored);
+    bool Missing = false;
+    if (!FolderUsable(Folder, Missing, Problem)) {
+        if (Missing) Problem = Reason(Folder, "cannot be made");
+        return;
+    }
+    const std::filesystem::path Path = Folder / L"settings.lock";
+    const HANDLE File = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    OVERLAPPED Whole{};
+    if (File == INVALID_HANDLE_VALUE) {
+        Problem = Reason(Path, "cannot be opened");
+        return;
+    }
+    if (!LockFileEx(File, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &Whole)) {
+        CloseHandle(File);
+        Problem = Reason(Path, "cannot be locked");
+        return;
+    }
+    Handle = reinterpret_cast<intptr_t>(File);
+}
+
+TSettingsLock::~TSettingsLock() {
+    if (Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(Handle));  // which lets the lock go
 }
 
 // A file the user chose takes the rights of the folder it is in: on
 // Windows, a user's own folders are theirs alone.
-bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
+bool SaveFile(const std::filesystem::path& Path, const TProduce& Produce, std::string& Why) {
     if (DWORD Found = 0; Attributes(Path, Found) && (Found & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         Why = PathText(Path) + " is a link: Kerrowan does not write through a link; save to the file it points to by "
               "its own name, or choose another name";
@@ -179,7 +217,7 @@ bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, st
     }
     std::filesystem::path Temporary = Path;
     Temporary += L"." + std::to_wstring(std::random_device{}()) + L".new";
-    return Replace(Path, Temporary, Contents, Why);
+    return Replace(Path, Temporary, Produce, Why);
 }
 
 std::string ProtectKey(const std::string& Key) {

@@ -151,6 +151,32 @@ TStoredUsers ReadUsers(const std::filesystem::path& Folder) {
     return Stored;
 }
 
+bool ChangeUsers(const std::filesystem::path& Folder, const TUsersChange& Change, std::string& Why,
+                 std::vector<TUsmUser>* Now) {
+    const TSettingsLock Held(Folder);
+    if (!Held.Held()) {
+        Why = Held.Why();
+        return false;
+    }
+    TStoredUsers Stored = ReadUsers(Folder);
+    if (!Stored.Problem.empty()) {
+        Why = Stored.Problem;
+        return false;
+    }
+    if (!Change(Stored.Users, Why) || !WriteUsers(Folder, Stored.Users, Why)) return false;
+    if (Now != nullptr) *Now = std::move(Stored.Users);
+    return true;
+}
+
+bool WithoutUser(std::vector<TUsmUser>& Users, const std::string& Name, const std::string& EngineId) {
+    const auto Gone = std::remove_if(Users.begin(), Users.end(), [&](const TUsmUser& User) {
+        return User.Name == Name && User.EngineId == EngineId;
+    });
+    const bool Found = Gone != Users.end();
+    Users.erase(Gone, Users.end());
+    return Found;
+}
+
 bool WriteUsers(const std::filesystem::path& Folder, const std::vector<TUsmUser>& Users, std::string& Why) {
     if (const TStoredUsers Now = ReadUsers(Folder); !Now.Problem.empty()) {
         Why = Now.Problem;
@@ -169,28 +195,56 @@ bool WriteUsers(const std::filesystem::path& Folder, const std::vector<TUsmUser>
     return WriteSetting(Folder, UsersFile, Text, Why);
 }
 
-TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem) {
-    TEngine Engine;
+namespace {
+
+// The engine file read: Missing when there is none, false with Problem
+// when it is not what Kerrowan writes.
+bool ReadEngine(const std::filesystem::path& Folder, TEngine& Engine, bool& Missing, std::string& Problem) {
     const TRead Read = ReadFile(Folder, EngineFile, MostEngineBytes);
+    Missing = Read.Missing;
     if (!Read.Problem.empty()) {
         Problem = Read.Problem;
+        return false;
+    }
+    if (Read.Missing) return true;
+    std::istringstream Lines(Read.Contents);
+    std::string Header, IdWord, Id, BootsWord;
+    int64_t Boots = -1;
+    if (!std::getline(Lines, Header) || Header != EngineHeader || !(Lines >> IdWord >> Id >> BootsWord >> Boots) ||
+        IdWord != "id" || BootsWord != "boots" || !HexToBytes(Id, Engine.Id) || Engine.Id.size() < 5 || Boots < 0 ||
+        Boots > MostBoots) {
+        Problem = NotOurs(Read.Path, 1);
+        Engine.Id.clear();
+        return false;
+    }
+    Engine.Boots = Boots;
+    return true;
+}
+
+}  // namespace
+
+TEngine StoredEngine(const std::filesystem::path& Folder, std::string& Problem) {
+    TEngine Engine;
+    bool Missing = false;
+    ReadEngine(Folder, Engine, Missing, Problem);
+    return Engine;
+}
+
+TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem) {
+    TEngine Engine;
+    bool Missing = false;
+    if (!SettingsFolderUsable(Folder, Problem)) return Engine;
+    // Nothing to lock when there is nothing to count and none is to be made.
+    if (!Make && SettingStamp(Folder, EngineFile).empty()) return Engine;
+    const TSettingsLock Held(Folder);
+    if (!Held.Held()) {
+        Problem = Held.Why();
         return Engine;
     }
-    if (Read.Missing) {
+    if (!ReadEngine(Folder, Engine, Missing, Problem)) return Engine;
+    if (Missing) {
         if (!Make) return Engine;
         Engine.Id = NewEngineId();
-    } else {
-        std::istringstream Lines(Read.Contents);
-        std::string Header, IdWord, Id, BootsWord;
-        int64_t Boots = -1;
-        if (!std::getline(Lines, Header) || Header != EngineHeader || !(Lines >> IdWord >> Id >> BootsWord >> Boots) ||
-            IdWord != "id" || BootsWord != "boots" || !HexToBytes(Id, Engine.Id) || Engine.Id.size() < 5 ||
-            Boots < 0 || Boots > MostBoots) {
-            Problem = NotOurs(Read.Path, 1);
-            Engine.Id.clear();
-            return Engine;
-        }
-        Engine.Boots = Boots;
     }
     // At the most, boots stay there: RFC 3414 (2.2.2) has the engine then
     // refuse every authenticated message until it is given a new ID.
@@ -201,7 +255,7 @@ TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string&
                       Why))
         Problem = Why;
     else if (Engine.Boots == MostBoots)
-        Problem = PathText(Read.Path) + ": this program's engine has started " + std::to_string(MostBoots) +
+        Problem = PathText(Folder / EngineFile) + ": this program's engine has started " + std::to_string(MostBoots) +
                   " times, as many as its boots can count, so no authenticated message can be in its time window "
                   "(RFC 3414, 2.2.2); remove the file to make a new engine, and give every sender set up with its "
                   "engine ID the new one";

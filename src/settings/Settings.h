@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,29 @@ std::vector<TUsmUser> WithUser(std::vector<TUsmUser> Users, const TUsmUser& User
 // over a file ReadUsers cannot read.
 bool WriteUsers(const std::filesystem::path& Folder, const std::vector<TUsmUser>& Users, std::string& Why);
 
+// Changes the stored users as they are now: under the settings lock (see
+// PrivateFile.h), Change is given the users read afresh and changes them,
+// and they are written back, so that no writer undoes what another did.
+// Now, when given, gets the users as written. False with Why when they
+// could not be read, locked or written, or when Change said no (its Why);
+// nothing is written then.
+using TUsersChange = std::function<bool(std::vector<TUsmUser>& Users, std::string& Why)>;
+bool ChangeUsers(const std::filesystem::path& Folder, const TUsersChange& Change, std::string& Why,
+                 std::vector<TUsmUser>* Now = nullptr);
+
+// The users without the one of User's name and engine ID, when it is there.
+bool WithoutUser(std::vector<TUsmUser>& Users, const std::string& Name, const std::string& EngineId);
+
 // This program's engine for a new start: its boots counted up by one and
 // stored. Made (with boots 1) when none is stored and Make is true; with
 // none stored and Make false, an engine with no ID, which answers nothing.
-// Problem says why the stored one could not be read or written.
+// Problem says why the stored one could not be read or written. Counted
+// under the settings lock, so that two starts at once count twice.
 TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem);
+
+// This program's engine as stored now, its boots not counted up: for a
+// window that notices the file changed (removed to make a new engine, say).
+// With none stored, an engine with no ID.
+TEngine StoredEngine(const std::filesystem::path& Folder, std::string& Problem);
 
 }  // namespace kerrowan

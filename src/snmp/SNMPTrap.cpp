@@ -139,7 +139,28 @@ bool TTrapSNMP::Listen() {
     }
     BindError = Socket.ErrorCode();
     Bind6Error = Socket6.ErrorCode();
+    if (BindError == 0) {
+        BufferBytes = Socket.PrepareForFlood();
+        if (Bind6Error == 0) Socket6.PrepareForFlood();
+    }
     return BindError == 0;
+}
+
+bool TTrapSNMP::TakeWaiting() {
+    if (Queued.empty()) {
+        for (TUDPBlockSocket* Ready : {&Socket, &Socket6}) {
+            Batch.clear();
+            Ready->ReceiveWaiting(Batch, 64);
+            for (TUDPBlockSocket::TTaken& Taken : Batch) Queued.emplace_back(Ready, std::move(Taken));
+        }
+    }
+    if (Queued.empty()) return false;
+    From = Queued.front().first;
+    From->Took(Queued.front().second);
+    Message.Packet = std::move(Queued.front().second.Bytes);
+    Queued.pop_front();
+    ReceiveError = From->ErrorCode();
+    return true;
 }
 
 bool TTrapSNMP::ReceiveNext(int32_t WaitMs) {
@@ -149,15 +170,21 @@ bool TTrapSNMP::ReceiveNext(int32_t WaitMs) {
     AnswerLimited = false;
     PassedOver = {};
     for (int32_t Left = WaitMs;;) {
-        From = TUDPBlockSocket::WaitForEither(Socket, Socket6, Left);
-        if (From == nullptr) {
-            From = &Socket;
-            ReceiveError = TUDPBlockSocket::ErrTimedOut;
-            Message.Packet.clear();
-            return false;
+        if (!TakeWaiting()) {
+            From = TUDPBlockSocket::WaitForEither(Socket, Socket6, Left);
+            if (From == nullptr) {
+                From = &Socket;
+                ReceiveError = TUDPBlockSocket::ErrTimedOut;
+                Message.Packet.clear();
+                return false;
+            }
+            // Readable, yet nothing taken (a datagram the system let go
+            // meanwhile): taken the plain way, which says why.
+            if (!TakeWaiting()) {
+                Message.Packet = From->ReceivePacket(0);
+                ReceiveError = From->ErrorCode();
+            }
         }
-        Message.Packet = From->ReceivePacket(0);
-        ReceiveError = From->ErrorCode();
         if (ReceiveError != 0 || !Answer()) return ReceiveError == 0;
         const auto Rest = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Clock::now()).count();
         Left = static_cast<int32_t>(std::max<decltype(Rest)>(Rest, 0));
@@ -165,14 +192,16 @@ bool TTrapSNMP::ReceiveNext(int32_t WaitMs) {
 }
 
 uint32_t TTrapSNMP::CountUntil(std::chrono::steady_clock::time_point Deadline) {
-    uint32_t Count = 0;
+    uint32_t Count = static_cast<uint32_t>(Queued.size());
+    Queued.clear();
     for (;;) {
         const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now()).count();
         TUDPBlockSocket* Ready = Left > 0 ? TUDPBlockSocket::WaitForEither(Socket, Socket6, static_cast<int32_t>(Left))
                                           : nullptr;
         if (Ready == nullptr) return Count;
-        Ready->ReceivePacket(0);
-        ++Count;
+        Batch.clear();
+        if (Ready->ReceiveWaiting(Batch, 64) == 0) Ready->ReceivePacket(0), Batch.emplace_back();
+        Count += static_cast<uint32_t>(Batch.size());
     }
 }
 
@@ -187,6 +216,7 @@ bool TTrapSNMP::Answer() {
     const std::string Address = From->SenderAddress();
     AnswerLimited = !Reply.empty() && Replies != nullptr && !Replies->Allow(Address);
     const bool Sent = !Reply.empty() && !AnswerLimited && From->SendToSender(Reply);
+    Replied += Sent ? 1 : 0;
     if (!SecurityOutcome.KeepListening) {
         Acknowledged = Sent && (!SecurityOutcome.Checked || SecurityOutcome.Kind == TSecurityOutcome::TReply::Response);
         return false;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,14 @@ public:
     // What every answer goes through, so that no sender can make this
     // program flood another.
     TReplyLimit* Replies = &TReplyLimit::Shared();
+    // Answers that went, since construction.
+    uint64_t Replied = 0;
+    // The receive buffer of each socket, as Listen readied them for a flood
+    // (0 where the system cannot tell), and the datagrams the system
+    // dropped on them for want of room, as last told.
+    int32_t BufferBytes = 0;
+    bool DropsCounted() const { return Socket.DropsCounted(); }
+    uint64_t Dropped() const { return Socket.Dropped() + Socket6.Dropped(); }
 
     TTrapSNMP();
 
@@ -137,6 +146,13 @@ public:
 private:
     // Answers the datagram just received as it asks; true when the wait goes on.
     bool Answer();
+    // Takes the next datagram already waiting, many at a time from the
+    // system; false when none is.
+    bool TakeWaiting();
+
+    // Datagrams taken from the system and not yet handed on.
+    std::deque<std::pair<TUDPBlockSocket*, TUDPBlockSocket::TTaken>> Queued;
+    std::vector<TUDPBlockSocket::TTaken> Batch;
 };
 
 // What one attempt saw besides the trap's fields, so that a window can say

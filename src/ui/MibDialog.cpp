@@ -17,6 +17,7 @@ TMibDialog::TMibDialog(TDesk& Desk, QWidget* Parent)
       Summary(new QPlainTextEdit(this)),
       ChooseButton(new QPushButton(QStringLiteral("&Choose folder..."), this)),
       DefaultButton(new QPushButton(QStringLiteral("Use the &default folder"), this)),
+      ReloadButton(new QPushButton(QStringLiteral("&Reload"), this)),
       Desk(Desk),
       Poll(new QTimer(this)) {
     setWindowTitle(QStringLiteral("MIB folder"));
@@ -26,6 +27,7 @@ TMibDialog::TMibDialog(TDesk& Desk, QWidget* Parent)
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     Buttons->addButton(ChooseButton, QDialogButtonBox::ActionRole);
     Buttons->addButton(DefaultButton, QDialogButtonBox::ActionRole);
+    Buttons->addButton(ReloadButton, QDialogButtonBox::ActionRole);
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Summary);
     Layout->addWidget(Buttons);
@@ -35,6 +37,10 @@ TMibDialog::TMibDialog(TDesk& Desk, QWidget* Parent)
         if (!Chosen.isEmpty()) UseFolder(std::filesystem::path(Chosen.toStdU16String()));
     });
     connect(DefaultButton, &QPushButton::clicked, this, [this] { UseFolder({}); });
+    connect(ReloadButton, &QPushButton::clicked, this, [this] {
+        this->Desk.ReloadMibFiles();
+        ShowSummary();
+    });
     // While the files are read, the summary follows.
     connect(Poll, &QTimer::timeout, this, &TMibDialog::ShowSummary);
     Poll->start(200);

@@ -23,6 +23,7 @@ public:
     QPlainTextEdit* Summary;
     QPushButton* ChooseButton;
     QPushButton* DefaultButton;
+    QPushButton* ReloadButton;
 
     // Reads Folder's files (the default folder's when empty) from now on.
     void UseFolder(const std::filesystem::path& Folder);

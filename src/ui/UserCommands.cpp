@@ -73,15 +73,22 @@ int Fail(std::ostream& Err, int Code, const std::string& Why) {
     return Code;
 }
 
-int Write(const std::vector<TUsmUser>& Users, const std::string& Done, std::ostream& Out, std::ostream& Err) {
+// Changes the users as they are now, under the settings lock: Change's
+// false with its Why is bad input (exit 2), a file that cannot be read or
+// written another failure (exit 1).
+int Write(const TUsersChange& Change, const std::string& Done, std::ostream& Out, std::ostream& Err) {
+    bool Refused = false;
     std::string Why;
-    if (!WriteUsers(SettingsFolder(), Users, Why)) return Fail(Err, 1, "nothing changed: " + Why);
+    const auto Checked = [&](std::vector<TUsmUser>& Users, std::string& Because) {
+        Refused = !Change(Users, Because);
+        return !Refused;
+    };
+    if (!ChangeUsers(SettingsFolder(), Checked, Why)) return Refused ? Fail(Err, 2, Why) : Fail(Err, 1, "nothing changed: " + Why);
     Out << "kerrowan: " << Done << " (" << PathText(SettingsFolder() / "snmpv3-users") << ")\n";
     return 0;
 }
 
-int Add(TUserInput Input, const TStoredUsers& Stored, const TReadSecret& ReadSecret, std::ostream& Out,
-        std::ostream& Err) {
+int Add(TUserInput Input, const TReadSecret& ReadSecret, std::ostream& Out, std::ostream& Err) {
     const bool Auth = !Input.Auth.empty() && Input.Auth != "none";
     const bool Priv = !Input.Priv.empty() && Input.Priv != "none";
     // The protocols are checked before any passphrase is asked for.
@@ -93,21 +100,26 @@ int Add(TUserInput Input, const TStoredUsers& Stored, const TReadSecret& ReadSec
         return Fail(Err, 2, "no privacy passphrase on standard input");
     TUsmUser User;
     if (!MakeCheckedUser(Input, User, Why)) return Fail(Err, 2, Why);
-    return Write(WithUser(Stored.Users, User), "SNMPv3 user " + Described(User) + " set up", Out, Err);
+    return Write(
+        [&User](std::vector<TUsmUser>& Users, std::string&) {
+            Users = WithUser(std::move(Users), User);
+            return true;
+        },
+        "SNMPv3 user " + Described(User) + " set up", Out, Err);
 }
 
-int Remove(const TUserInput& Input, const TStoredUsers& Stored, std::ostream& Out, std::ostream& Err) {
+int Remove(const TUserInput& Input, std::ostream& Out, std::ostream& Err) {
     std::string EngineId;
     if (!Input.EngineId.empty() && !HexToBytes(Input.EngineId, EngineId))
         return Fail(Err, 2, "an engine ID is 5 to 32 octets in hex, such as 0x8000000001020304");
-    std::vector<TUsmUser> Kept;
-    for (const TUsmUser& User : Stored.Users)
-        if (User.Name != Input.Name || User.EngineId != EngineId) Kept.push_back(User);
-    if (Kept.size() == Stored.Users.size())
-        return Fail(Err, 2, "no SNMPv3 user " + ShowBytes(Input.Name) + " for engine " + EngineWords(EngineId) +
-                                " is set up");
-    return Write(Kept, "SNMPv3 user " + ShowBytes(Input.Name) + " for engine " + EngineWords(EngineId) + " removed",
-                 Out, Err);
+    const std::string Which = "SNMPv3 user " + ShowBytes(Input.Name) + " for engine " + EngineWords(EngineId);
+    return Write(
+        [&](std::vector<TUsmUser>& Users, std::string& Why) {
+            if (WithoutUser(Users, Input.Name, EngineId)) return true;
+            Why = "no " + Which + " is set up";
+            return false;
+        },
+        Which + " removed", Out, Err);
 }
 
 }  // namespace
@@ -124,8 +136,8 @@ std::optional<int> AnswerUserCommand(const std::vector<std::string>& Args, const
         for (const TUsmUser& User : Stored.Users) Out << Listed(User) << "\n";
         return 0;
     }
-    if (Parsed.Command == "--remove-v3-user") return Remove(Parsed.Input, Stored, Out, Err);
-    return Add(Parsed.Input, Stored, ReadSecret, Out, Err);
+    if (Parsed.Command == "--remove-v3-user") return Remove(Parsed.Input, Out, Err);
+    return Add(Parsed.Input, ReadSecret, Out, Err);
 }
 
 TReadSecret StandardInputSecrets() {

@@ -24,6 +24,7 @@ constexpr int KeepId = 5;
 constexpr int SaveId = 6;
 // The system menu's own commands: below 0xF000, the low four bits left to Windows.
 constexpr UINT MibFolderCommand = 0x0010;
+constexpr UINT ReloadMibCommand = 0x0020;
 constexpr UINT_PTR BatchTimer = 1;
 
 HWND CreateButton(HWND Parent, DWORD Style, int Id, HFONT Font) {
@@ -118,6 +119,7 @@ void TForm1::CreateControls() {
     HMENU System = GetSystemMenu(Handle, FALSE);
     AppendMenuW(System, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(System, MF_STRING, MibFolderCommand, L"MIB &folder...");
+    AppendMenuW(System, MF_STRING, ReloadMibCommand, L"Re&load MIB files");
     // "MS Sans Serif" 8 pt.
     Font = CreateFontW(-Scaled(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
@@ -222,8 +224,9 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             if (HIWORD(WParam) == BN_CLICKED) OnCommand(LOWORD(WParam));
             return 0;
         case WM_SYSCOMMAND:
-            if ((WParam & 0xFFF0) != MibFolderCommand) return DefWindowProcW(Handle, Message, WParam, LParam);
-            Logic.MibFolderClick();
+            if ((WParam & 0xFFF0) == MibFolderCommand) Logic.MibFolderClick();
+            else if ((WParam & 0xFFF0) == ReloadMibCommand) Logic.ReloadMibFiles();
+            else return DefWindowProcW(Handle, Message, WParam, LParam);
             return 0;
         case PostedWorkMessage:
             RunPostedWork(LParam);

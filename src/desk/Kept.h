@@ -1,0 +1,120 @@
+// Every datagram taken, kept as it came, in the order taken, with the notes
+// a window appended between them (why a press got nothing, what a session
+// took): what Save writes, as text or as a capture file, and what a list
+// of datagrams shows. Bounded by count and by bytes, far beyond what a
+// storm brings; past the bound the oldest go, counted, never silently.
+// Taken from any thread. Clear puts it all aside, until Undo brings it back
+// or the next receive lets it go.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "snmp/TrapAttempt.h"
+
+namespace kerrowan {
+
+using TLines = std::vector<std::string>;
+
+// One datagram as it came, with what its receive saw that its lines tell.
+struct TKeptDatagram {
+    uint64_t Number = 0;  // 1, 2, ... in the order taken, never reused
+    std::chrono::system_clock::time_point At;
+    std::string Datagram;
+    std::string SenderAddress;
+    uint16_t SenderPort = 0;
+    int32_t ReceiveError = 0;  // 0, or the empty datagram's
+    int32_t Bind6Error = 0;
+    // What is rare, apart: its answer, its security and what its receive
+    // passed over.
+    struct TRare {
+        bool Acknowledged = false;
+        bool AnswerLimited = false;
+        TSecurityOutcome Security;
+        TPassedOver PassedOver;
+    };
+    std::shared_ptr<const TRare> Rare;
+};
+
+// What a receive saw of its datagram, kept, the datagram moved out of
+// Details; the same of an attempt's; and the attempt made again from what
+// was kept, for its lines.
+TKeptDatagram KeptOf(TFetchDetails&& Details, std::chrono::system_clock::time_point At);
+TKeptDatagram KeptOf(const TTrapAttempt& Attempt);
+TTrapAttempt AttemptOf(const TKeptDatagram& Kept);
+
+// A datagram's lines, as the record shows them.
+TLines KeptLines(const TKeptDatagram& Kept);
+
+class TKept {
+public:
+    static constexpr size_t MostItems = 1000000;
+    static constexpr size_t MostBytes = size_t{256} << 20;
+
+    explicit TKept(size_t MostItems = TKept::MostItems, size_t MostBytes = TKept::MostBytes);
+
+    // Keeps a datagram, numbered here; its number.
+    uint64_t Add(TKeptDatagram Datagram);
+    // Keeps lines between the datagrams; Joined: as more lines of what came
+    // last, with no blank line between.
+    void AddNote(TLines Lines, bool Joined = false);
+
+    void Clear();
+    bool CanUndo() const;
+    // Brings back what Clear put aside, before whatever came since.
+    void Undo();
+    // The next receive lets what Clear put aside go.
+    void ForgetCleared();
+
+    // Datagrams and notes kept now, how many datagrams were let go for room
+    // (not those Clear put aside), and the bytes kept.
+    size_t Datagrams() const;
+    uint64_t Forgotten() const;
+    size_t Bytes() const;
+
+    // Writes every item in order to Write, a chunk at a time, stopping when
+    // it returns false: the lines of each, a blank line between (text), or
+    // each datagram as a packet of a capture file (see Capture.h); the
+    // lines are built as they are written. False when Write was.
+    using TWrite = std::function<bool(std::string_view)>;
+    bool WriteText(const TWrite& Write) const;
+    bool WriteCapture(const TWrite& Write) const;
+
+    // The line said once the oldest start to go for room.
+    static std::string ForgottenLine();
+
+    // The kept datagram at Index (0 the oldest), for a list.
+    bool At(size_t Index, TKeptDatagram& Datagram) const;
+
+private:
+    // Lines that came before the datagram numbered Before.
+    struct TNote {
+        uint64_t Before;
+        TLines Lines;
+        bool Joined = false;
+    };
+    struct TPart {
+        std::deque<std::shared_ptr<const TKeptDatagram>> Datagrams;
+        std::deque<TNote> Notes;
+        size_t Bytes = 0;
+    };
+    void Trim();
+
+    const size_t MaxItems;
+    const size_t MaxBytes;
+    mutable std::mutex Lock;
+    TPart Current;
+    TPart Aside;
+    uint64_t Next = 1;
+    uint64_t Dropped = 0;
+};
+
+}  // namespace kerrowan

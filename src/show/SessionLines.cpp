@@ -1,0 +1,40 @@
+#include "show/SessionLines.h"
+
+#include "show/ValueText.h"
+#include "snmp/SNMPTrap.h"
+
+namespace kerrowan {
+namespace {
+
+// The local time of day out of the whole date and time.
+std::string TimeOfDay(std::chrono::system_clock::time_point When) { return LocalTime(When).substr(11, 8); }
+
+std::string Many(uint64_t Count, const char* One, const char* More) { return Counted(Count) + " " + (Count == 1 ? One : More); }
+
+}  // namespace
+
+std::string SessionOpening(std::chrono::system_clock::time_point Since, int32_t BufferBytes, bool Ipv6, bool DropsCounted) {
+    std::string Line = "Keep listening on UDP port " + std::string(TTrapPDU::DefaultPort) + " since " + TimeOfDay(Since) +
+                       ", over IPv4" + (Ipv6 ? " and IPv6" : "");
+    if (BufferBytes > 0) Line += ", with a receive buffer of " + Counted(static_cast<uint64_t>(BufferBytes) / 1024) +
+                                 " KiB, as large as this system gives";
+    return Line + (DropsCounted ? "; the datagrams the system drops for want of room are counted."
+                                : "; this system does not tell how many datagrams it drops for want of room, so those "
+                                  "cannot be counted here.");
+}
+
+std::string DroppedBySystemLine(uint64_t Count) {
+    return Many(Count, "datagram was", "datagrams were") +
+           " dropped by the system before Kerrowan could read them: they came faster than its receive buffer could hold.";
+}
+
+std::string SessionClosing(const TSessionAccount& Account) {
+    return "Kept listening from " + TimeOfDay(Account.Since) + " to " + TimeOfDay(Account.Until) + ": " +
+           Many(Account.Taken, "datagram", "datagrams") + " taken, " + Counted(Account.Shown) + " shown, " +
+           Counted(Account.Kept) + " kept, " +
+           (Account.DropsCounted ? Counted(Account.Dropped) + " dropped by the system before Kerrowan could read them"
+                                 : std::string("those the system dropped not told")) +
+           ", " + Counted(Account.PassedOver) + " passed over, " + Counted(Account.Answered) + " answered.";
+}
+
+}  // namespace kerrowan
