@@ -7,6 +7,7 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,11 +17,16 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sstream>
+#include <vector>
 #include <stdexcept>
 #include <thread>
 
 #include "asn1/ASN1Util.h"
+#include "desk/Kept.h"
+#include "desk/Listening.h"
 #include "mib/MibFolder.h"
+#include "net/SocketPlatform.h"
 #include "snmp/SNMPTrap.h"
 #include "snmp/Usm.h"
 #include "support/TestSupport.h"
@@ -627,6 +633,146 @@ void InformAnswerSizes(benchmark::State& State) {
     }
 }
 BENCHMARK(InformAnswerSizes)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The system's count of UDP datagrams dropped for a full receive buffer,
+// over IPv4 and IPv6 (/proc/net/snmp and /proc/net/snmp6).
+uint64_t SystemDrops() {
+    uint64_t Drops = 0;
+    std::ifstream Four("/proc/net/snmp");
+    std::string Header, Values;
+    while (std::getline(Four, Header) && std::getline(Four, Values)) {
+        if (Header.rfind("Udp:", 0) != 0) continue;
+        std::istringstream Names(Header), Numbers(Values);
+        std::string Name, Number;
+        while (Names >> Name && Numbers >> Number)
+            if (Name == "RcvbufErrors") Drops += std::stoull(Number);
+    }
+    std::ifstream Six("/proc/net/snmp6");
+    std::string Name;
+    uint64_t Number = 0;
+    while (Six >> Name >> Number)
+        if (Name == "Udp6RcvbufErrors") Drops += Number;
+    return Drops;
+}
+
+// A flood of a typical SNMPv2c trap to 127.0.0.1:Port from one socket, for
+// Seconds: Rate a second, paced by the millisecond, or as fast as the
+// socket sends when Rate is 0. The number sent.
+uint64_t FloodFromOne(uint16_t Port, int64_t Rate, double Seconds) {
+    static const std::string Trap = TypicalV2cTrap();
+    const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in To{};
+    To.sin_family = AF_INET;
+    To.sin_port = htons(Port);
+    To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    uint64_t Sent = 0;
+    const auto Start = std::chrono::steady_clock::now();
+    const auto End = Start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Seconds));
+    for (int64_t Tick = 0; std::chrono::steady_clock::now() < End; ++Tick) {
+        if (Rate > 0) std::this_thread::sleep_until(Start + std::chrono::milliseconds(Tick));
+        const int64_t Burst = Rate > 0 ? Rate / 1000 : 64;
+        for (int64_t Each = 0; Each < Burst; ++Each)
+            if (sendto(Socket, Trap.data(), Trap.size(), 0, reinterpret_cast<sockaddr*>(&To), sizeof To) > 0) ++Sent;
+    }
+    close(Socket);
+    return Sent;
+}
+
+// The same, Rate 0 being the most local senders can offer: two sockets on
+// two threads, as fast as each sends.
+uint64_t FloodAt(uint16_t Port, int64_t Rate, double Seconds) {
+    if (Rate > 0) return FloodFromOne(Port, Rate, Seconds);
+    std::atomic<uint64_t> Sent{0};
+    std::thread Second([&] { Sent += FloodFromOne(Port, 0, Seconds); });
+    Sent += FloodFromOne(Port, 0, Seconds);
+    Second.join();
+    return Sent;
+}
+
+// Keep listening's receiver (the window logic's, without a window) under a
+// flood, beside a bare loop of recvmmsg, 64 at a time, with the same
+// receive buffer under the same flood: what each took, what the system
+// dropped beside, and what Keep listening kept.
+void TakeRate(benchmark::State& State) {
+    const int64_t Rate = State.range(0);
+    const bool Bare = State.range(1) == 1;
+    constexpr double Seconds = 3;
+    for (auto _ : State) {
+        const uint16_t Port = test::FreeUdpPort();
+        const uint64_t DropsBefore = SystemDrops();
+        const double MemoryBefore = ResidentMegabytes();
+        uint64_t Sent = 0, Taken = 0, Kept = 0, Counted = 0;
+        if (Bare) {
+            const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in Address{};
+            Address.sin_family = AF_INET;
+            Address.sin_port = htons(Port);
+            platform::GrowReceiveBuffer(Socket);
+            if (bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
+                State.SkipWithError("no port for the bare loop");
+                return;
+            }
+            std::atomic<bool> Done{false};
+            std::thread Receiver([&] {
+                std::vector<char> Room(64 * 65536);
+                mmsghdr Messages[64];
+                iovec Pieces[64];
+                while (!Done) {
+                    for (int Index = 0; Index < 64; ++Index) {
+                        Pieces[Index] = {Room.data() + Index * 65536, 65536};
+                        Messages[Index] = {};
+                        Messages[Index].msg_hdr.msg_iov = &Pieces[Index];
+                        Messages[Index].msg_hdr.msg_iovlen = 1;
+                    }
+                    // recvmmsg's own timeout is looked at only once a
+                    // datagram came: the wait is poll's.
+                    pollfd Entry{Socket, POLLIN, 0};
+                    if (poll(&Entry, 1, 100) <= 0) continue;
+                    const int Got = recvmmsg(Socket, Messages, 64, MSG_DONTWAIT, nullptr);
+                    if (Got > 0) Taken += static_cast<uint64_t>(Got);
+                }
+            });
+            Sent = FloodAt(Port, Rate, Seconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Done = true;
+            Receiver.join();
+            close(Socket);
+        } else {
+            TUsm NoUsers({}, {});
+            TKept Store;
+            TListening Listening(NoUsers, Store, std::to_string(Port));
+            TTrapAttempt Failure;
+            if (!Listening.Start(Failure)) {
+                State.SkipWithError("Keep listening could not listen");
+                return;
+            }
+            std::atomic<bool> Done{false};
+            // The window's batches, four a second, as a window takes them.
+            std::thread Window([&] {
+                while (!Done) {
+                    Listening.Take();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                }
+            });
+            Sent = FloodAt(Port, Rate, Seconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Done = true;
+            Window.join();
+            Listening.Stop();
+            Taken = Listening.Received();
+            Kept = Store.Datagrams();
+            Counted = Listening.Dropped();
+            State.counters["kept_mb"] = static_cast<double>(Store.Bytes()) / (1024.0 * 1024.0);
+            State.counters["memory_grew_mb"] = ResidentMegabytes() - MemoryBefore;
+        }
+        State.counters["sent"] = static_cast<double>(Sent);
+        State.counters["taken"] = static_cast<double>(Taken);
+        State.counters["kept"] = static_cast<double>(Kept);
+        State.counters["dropped_counted"] = static_cast<double>(Counted);
+        State.counters["dropped_system"] = static_cast<double>(SystemDrops() - DropsBefore);
+    }
+}
+BENCHMARK(TakeRate)->ArgNames({"rate", "bare"})->ArgsProduct({{10000, 100000, 0}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace kerrowan

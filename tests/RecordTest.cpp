@@ -199,7 +199,7 @@ TEST_F(ListeningTest, DatagramsBeyondWhatWaitsAreCountedNotLost) {
     EXPECT_EQ(Store.Datagrams(), TListening::MaxWaiting + Extra);
     TKeptDatagram First;
     ASSERT_TRUE(Store.At(0, First));
-    EXPECT_EQ(First.SenderAddress, "127.0.0.1");
+    EXPECT_EQ(First.Sender.Text(), "127.0.0.1");
     EXPECT_EQ(Batch.Entries.front().Kept, First.Number);
     // A window appends the entries, then the count of those not shown.
     const std::vector<TRecordEntry> Appended = TListening::TBatch(Batch).ToAppend();

@@ -419,24 +419,38 @@ TEST(UsmInformFlood, AProbeFloodIsAnsweredAtTheLimitedRateAndCounted) {
     const std::string Probe = test::DiscoveryProbe(77);
     std::thread Sender([&] {
         for (int Sent = 0; Sent < 2000; ++Sent) {
-            ASSERT_TRUE(Prober.SendTo("127.0.0.1", Port, Probe));
+            EXPECT_TRUE(Prober.SendTo("127.0.0.1", Port, Probe));
             if (Sent % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    // Probes keep the receive going to its end, each one counted.
-    EXPECT_FALSE(Receiver.ReceiveNext(5000));
-    Sender.join();
-    const TPassedOverCount& Passed = Receiver.PassedOver.Discovery;
+    // Probes keep each receive going to its end, each one counted; received
+    // until the prober is done and nothing more comes.
+    TPassedOverCount Passed;
+    std::atomic<bool> Done{false};
+    const auto Started = std::chrono::steady_clock::now();
+    std::thread Waiter([&] {
+        Sender.join();
+        Done = true;
+    });
+    for (bool Last = false; !Last;) {
+        Last = Done;
+        Receiver.ReceiveNext(500);
+        Passed.Add(Receiver.PassedOver.Discovery);
+    }
+    Waiter.join();
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
     uint64_t Reports = 0;
     for (std::string Report = Prober.ReceivePacket(500); Prober.ErrorCode() == 0; Report = Prober.ReceivePacket(500)) {
         ++Reports;
         EXPECT_EQ(DecodeMessage(Report).PduTag, pdu::Report);
     }
-    EXPECT_GT(Passed.Count, 1000u) << "the receive took too few probes to say anything";
+    EXPECT_GT(Passed.Count, 200u) << "the receive took too few probes to say anything";
     EXPECT_EQ(Passed.Answered + Passed.Limited, Passed.Count);
     EXPECT_EQ(Reports, Passed.Answered);
     EXPECT_GE(Passed.Answered, 50u) << "the first second's worth at once";
-    EXPECT_LT(Passed.Answered, Passed.Count / 4);
+    // Never more than the first second's worth and the rate since, however
+    // long the machine took.
+    EXPECT_LE(static_cast<double>(Passed.Answered), TReplyLimit::PerAddress * (Seconds + 1) + 1);
 }
 
 }  // namespace

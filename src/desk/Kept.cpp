@@ -11,10 +11,13 @@ namespace {
 
 const uint16_t TrapPort = static_cast<uint16_t>(std::stoi(TTrapPDU::DefaultPort));
 
+// How many items are copied out of the lock at a time while writing.
+constexpr size_t FewAtATime = 1024;
+
 // What an item costs, as near as can be told: the datagram's and texts'
 // bytes, and the room their holders take.
 size_t BytesOf(const TKeptDatagram& Kept) {
-    size_t Bytes = sizeof(TKeptDatagram) + 32 + Kept.Datagram.capacity() + Kept.SenderAddress.capacity();
+    size_t Bytes = sizeof(TKeptDatagram) + 16 + Kept.Datagram.capacity();
     if (Kept.Rare != nullptr)
         Bytes += sizeof(TKeptDatagram::TRare) + Kept.Rare->Security.ScopedPdu.capacity() +
                  Kept.Rare->Security.PrivWords.capacity() + Kept.Rare->Security.ReplyWords.capacity() +
@@ -29,31 +32,43 @@ size_t BytesOf(const TLines& Lines) {
     return Bytes;
 }
 
+// What is rare of a receive, kept apart when there is any.
+std::shared_ptr<const TKeptDatagram::TRare> RareOf(bool Acknowledged, bool AnswerLimited, TSecurityOutcome&& Security,
+                                                   TPassedOver&& PassedOver) {
+    if (!Acknowledged && !AnswerLimited && !Security.Checked && PassedOver.Empty()) return nullptr;
+    auto Rare = std::make_shared<TKeptDatagram::TRare>();
+    Rare->Acknowledged = Acknowledged;
+    Rare->AnswerLimited = AnswerLimited;
+    Rare->Security = std::move(Security);
+    Rare->Security.Reply.clear();  // what went back is not shown
+    Rare->PassedOver = std::move(PassedOver);
+    return Rare;
+}
+
 }  // namespace
 
-TKeptDatagram KeptOf(TFetchDetails&& Details, std::chrono::system_clock::time_point At) {
+TKeptDatagram KeptOf(TTrapSNMP& Receiver) {
     TKeptDatagram Kept;
-    Kept.At = At;
-    Kept.Datagram = std::move(Details.Packet);
-    Kept.SenderAddress = std::move(Details.SenderAddress);
-    Kept.SenderPort = Details.SenderPort;
-    Kept.ReceiveError = Details.ReceiveError;
-    Kept.Bind6Error = Details.Bind6Error;
-    if (Details.Acknowledged || Details.AnswerLimited || Details.Security.Checked || !Details.PassedOver.Empty()) {
-        auto Rare = std::make_shared<TKeptDatagram::TRare>();
-        Rare->Acknowledged = Details.Acknowledged;
-        Rare->AnswerLimited = Details.AnswerLimited;
-        Rare->Security = std::move(Details.Security);
-        Rare->Security.Reply.clear();  // what went back is not shown
-        Rare->PassedOver = std::move(Details.PassedOver);
-        Kept.Rare = std::move(Rare);
-    }
+    Kept.At = std::chrono::system_clock::now();
+    Kept.Datagram = std::move(Receiver.Message.Packet);
+    Kept.Sender = Receiver.From->Sender();
+    Kept.ReceiveError = Receiver.ReceiveError;
+    Kept.Bind6Error = Receiver.Bind6Error;
+    Kept.Rare = RareOf(Receiver.Acknowledged, Receiver.AnswerLimited, std::move(Receiver.SecurityOutcome),
+                       std::move(Receiver.PassedOver));
     return Kept;
 }
 
 TKeptDatagram KeptOf(const TTrapAttempt& Attempt) {
     TFetchDetails Details = Attempt.Details;
-    return KeptOf(std::move(Details), Attempt.ReceivedAt);
+    TKeptDatagram Kept;
+    Kept.At = Attempt.ReceivedAt;
+    Kept.Datagram = std::move(Details.Packet);
+    Kept.Sender = TAddress::FromText(Details.SenderAddress, Details.SenderPort);
+    Kept.ReceiveError = Details.ReceiveError;
+    Kept.Bind6Error = Details.Bind6Error;
+    Kept.Rare = RareOf(Details.Acknowledged, Details.AnswerLimited, std::move(Details.Security), std::move(Details.PassedOver));
+    return Kept;
 }
 
 TTrapAttempt AttemptOf(const TKeptDatagram& Kept) {
@@ -67,8 +82,8 @@ TTrapAttempt AttemptOf(const TKeptDatagram& Kept) {
     }
     TFetchDetails& Details = Attempt.Details;
     Details.Packet = Kept.Datagram;
-    Details.SenderAddress = Kept.SenderAddress;
-    Details.SenderPort = Kept.SenderPort;
+    Details.SenderAddress = Kept.Sender.Text();
+    Details.SenderPort = Kept.Sender.Port;
     Details.ReceiveError = Kept.ReceiveError;
     Details.Bind6Error = Kept.Bind6Error;
     if (Kept.Rare != nullptr) {
@@ -93,9 +108,8 @@ TKept::TKept(size_t MostItems, size_t MostBytes) : MaxItems(MostItems), MaxBytes
 uint64_t TKept::Add(TKeptDatagram Datagram) {
     const std::lock_guard<std::mutex> Hold(Lock);
     Datagram.Number = Next++;
-    const size_t Bytes = BytesOf(Datagram);
-    Current.Datagrams.push_back(std::make_shared<const TKeptDatagram>(std::move(Datagram)));
-    Current.Bytes += Bytes;
+    Current.Bytes += BytesOf(Datagram);
+    Current.Datagrams.push_back(std::move(Datagram));
     Trim();
     return Next - 1;
 }
@@ -111,12 +125,12 @@ void TKept::Trim() {
     while (!Current.Datagrams.empty() &&
            (Current.Datagrams.size() + Current.Notes.size() > MaxItems || Current.Bytes > MaxBytes)) {
         // The oldest go: the notes before the oldest datagram, then it.
-        const uint64_t Oldest = Current.Datagrams.front()->Number;
+        const uint64_t Oldest = Current.Datagrams.front().Number;
         while (!Current.Notes.empty() && Current.Notes.front().Before <= Oldest) {
             Current.Bytes -= BytesOf(Current.Notes.front().Lines);
             Current.Notes.pop_front();
         }
-        Current.Bytes -= BytesOf(*Current.Datagrams.front());
+        Current.Bytes -= BytesOf(Current.Datagrams.front());
         Current.Datagrams.pop_front();
         ++Dropped;
     }
@@ -173,27 +187,40 @@ size_t TKept::Bytes() const {
 bool TKept::At(size_t Index, TKeptDatagram& Datagram) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Index >= Current.Datagrams.size()) return false;
-    Datagram = *Current.Datagrams[Index];
+    Datagram = Current.Datagrams[Index];
     return true;
 }
 
+bool TKept::NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams,
+                    std::vector<TNote>& Notes) const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    const std::deque<TKeptDatagram>& Kept = Current.Datagrams;
+    auto It = std::upper_bound(Kept.begin(), Kept.end(), After,
+                               [](uint64_t Number, const TKeptDatagram& Datagram) { return Number < Datagram.Number; });
+    uint64_t Upto = After;
+    for (; It != Kept.end() && It->Number <= Last && Datagrams.size() < FewAtATime; ++It) {
+        Datagrams.push_back(*It);
+        Upto = It->Number;
+    }
+    const bool Done = It == Kept.end() || It->Number > Last;
+    // The notes before these datagrams, and at the end those after the last.
+    const uint64_t NotesUpto = Done ? Last + 1 : Upto;
+    auto Note = std::upper_bound(Current.Notes.begin(), Current.Notes.end(), After,
+                                 [](uint64_t Number, const TNote& Later) { return Number < Later.Before; });
+    for (; Note != Current.Notes.end() && Note->Before <= NotesUpto; ++Note) Notes.push_back(*Note);
+    After = NotesUpto;
+    return !Done;
+}
+
 bool TKept::WriteText(const TWrite& Write) const {
-    std::deque<std::shared_ptr<const TKeptDatagram>> Datagrams;
-    std::deque<TNote> Notes;
-    uint64_t LetGo = 0;
+    uint64_t Last = 0, LetGo = 0;
     {
-        // Copied out of the lock: the receiver goes on keeping meanwhile.
         const std::lock_guard<std::mutex> Hold(Lock);
-        Datagrams = Current.Datagrams;
-        Notes = Current.Notes;
+        Last = Next - 1;
         LetGo = Dropped;
     }
     bool First = true;
     std::string Chunk;
-    if (LetGo > 0) {
-        Chunk = ForgottenLine() + " " + Counted(LetGo) + " older ones are not in this file.\n";
-        First = false;
-    }
     const auto Put = [&](const TLines& Lines, bool Joined) {
         if (!First && !Joined) Chunk += "\n";
         First = false;
@@ -203,29 +230,43 @@ bool TKept::WriteText(const TWrite& Write) const {
         Chunk.clear();
         return Written;
     };
-    auto Note = Notes.begin();
-    for (const auto& Datagram : Datagrams) {
-        for (; Note != Notes.end() && Note->Before <= Datagram->Number; ++Note)
+    if (LetGo > 0 && !Put({ForgottenLine() + " " + Counted(LetGo) + " older ones are not in this file."}, false))
+        return false;
+    uint64_t After = 0;
+    for (bool More = true; More;) {
+        std::vector<TKeptDatagram> Datagrams;
+        std::vector<TNote> Notes;
+        More = NextFew(After, Last, Datagrams, Notes);
+        auto Note = Notes.begin();
+        for (const TKeptDatagram& Datagram : Datagrams) {
+            for (; Note != Notes.end() && Note->Before <= Datagram.Number; ++Note)
+                if (!Put(Note->Lines, Note->Joined)) return false;
+            if (!Put(KeptLines(Datagram), false)) return false;
+        }
+        for (; Note != Notes.end(); ++Note)
             if (!Put(Note->Lines, Note->Joined)) return false;
-        if (!Put(KeptLines(*Datagram), false)) return false;
     }
-    for (; Note != Notes.end(); ++Note)
-        if (!Put(Note->Lines, Note->Joined)) return false;
     return Chunk.empty() || Write(Chunk);
 }
 
 bool TKept::WriteCapture(const TWrite& Write) const {
-    std::deque<std::shared_ptr<const TKeptDatagram>> Datagrams;
+    uint64_t Last = 0;
     {
         const std::lock_guard<std::mutex> Hold(Lock);
-        Datagrams = Current.Datagrams;
+        Last = Next - 1;
     }
     std::string Chunk = CaptureHeader();
-    for (const auto& Datagram : Datagrams) {
-        Chunk += CapturePacket({Datagram->Datagram, Datagram->SenderAddress, Datagram->SenderPort, TrapPort, Datagram->At});
-        if (Chunk.size() < 65536) continue;
-        if (!Write(Chunk)) return false;
-        Chunk.clear();
+    uint64_t After = 0;
+    for (bool More = true; More;) {
+        std::vector<TKeptDatagram> Datagrams;
+        std::vector<TNote> Notes;
+        More = NextFew(After, Last, Datagrams, Notes);
+        for (const TKeptDatagram& Datagram : Datagrams) {
+            Chunk += CapturePacket({Datagram.Datagram, Datagram.Sender.Text(), Datagram.Sender.Port, TrapPort, Datagram.At});
+            if (Chunk.size() < 65536) continue;
+            if (!Write(Chunk)) return false;
+            Chunk.clear();
+        }
     }
     return Chunk.empty() || Write(Chunk);
 }

@@ -29,8 +29,7 @@ struct TKeptDatagram {
     uint64_t Number = 0;  // 1, 2, ... in the order taken, never reused
     std::chrono::system_clock::time_point At;
     std::string Datagram;
-    std::string SenderAddress;
-    uint16_t SenderPort = 0;
+    TAddress Sender;
     int32_t ReceiveError = 0;  // 0, or the empty datagram's
     int32_t Bind6Error = 0;
     // What is rare, apart: its answer, its security and what its receive
@@ -44,10 +43,10 @@ struct TKeptDatagram {
     std::shared_ptr<const TRare> Rare;
 };
 
-// What a receive saw of its datagram, kept, the datagram moved out of
-// Details; the same of an attempt's; and the attempt made again from what
-// was kept, for its lines.
-TKeptDatagram KeptOf(TFetchDetails&& Details, std::chrono::system_clock::time_point At);
+// What a receiver has just taken, kept, the datagram moved out of it; the
+// same of an attempt's; and the attempt made again from what was kept, for
+// its lines.
+TKeptDatagram KeptOf(TTrapSNMP& Receiver);
 TKeptDatagram KeptOf(const TTrapAttempt& Attempt);
 TTrapAttempt AttemptOf(const TKeptDatagram& Kept);
 
@@ -74,25 +73,27 @@ public:
     // The next receive lets what Clear put aside go.
     void ForgetCleared();
 
-    // Datagrams and notes kept now, how many datagrams were let go for room
-    // (not those Clear put aside), and the bytes kept.
+    // Datagrams kept now, how many were let go for room (not those Clear put
+    // aside), and the bytes kept.
     size_t Datagrams() const;
     uint64_t Forgotten() const;
     size_t Bytes() const;
 
-    // Writes every item in order to Write, a chunk at a time, stopping when
-    // it returns false: the lines of each, a blank line between (text), or
-    // each datagram as a packet of a capture file (see Capture.h); the
-    // lines are built as they are written. False when Write was.
+    // Writes every item kept when it is called, in order, to Write, a chunk
+    // at a time, stopping when it returns false: the lines of each, a blank
+    // line between (text), or each datagram as a packet of a capture file
+    // (see Capture.h). The lines are made as they are written, and the items
+    // are taken a few at a time, so that the receiver keeps on meanwhile.
+    // False when Write was.
     using TWrite = std::function<bool(std::string_view)>;
     bool WriteText(const TWrite& Write) const;
     bool WriteCapture(const TWrite& Write) const;
 
-    // The line said once the oldest start to go for room.
-    static std::string ForgottenLine();
-
     // The kept datagram at Index (0 the oldest), for a list.
     bool At(size_t Index, TKeptDatagram& Datagram) const;
+
+    // The line said once the oldest start to go for room.
+    static std::string ForgottenLine();
 
 private:
     // Lines that came before the datagram numbered Before.
@@ -102,11 +103,14 @@ private:
         bool Joined = false;
     };
     struct TPart {
-        std::deque<std::shared_ptr<const TKeptDatagram>> Datagrams;
+        std::deque<TKeptDatagram> Datagrams;
         std::deque<TNote> Notes;
         size_t Bytes = 0;
     };
     void Trim();
+    // The items after those numbered up to After and no later than Last, a
+    // few at a time; false when there are none.
+    bool NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams, std::vector<TNote>& Notes) const;
 
     const size_t MaxItems;
     const size_t MaxBytes;

@@ -63,9 +63,7 @@ void TListening::Listen() {
             continue;
         }
         ++Count;
-        TFetchDetails Details;
-        DescribeReceive(Taking, Details);
-        TKeptDatagram Datagram = KeptOf(std::move(Details), std::chrono::system_clock::now());
+        TKeptDatagram Datagram = KeptOf(Taking);
         bool Shown = false;
         {
             const std::lock_guard<std::mutex> Held(Lock);

@@ -1,6 +1,7 @@
 #include "net/BlockSocket.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace kerrowan {
@@ -90,7 +91,7 @@ std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     // separate ask for the pending size would cost another system call on
     // the path every trap takes.
     char Buffer[65536];
-    const int Received = platform::Receive(Handle, Buffer, sizeof Buffer, Sender);
+    const int Received = platform::Receive(Handle, Buffer, sizeof Buffer, LastSender);
     if (Received < 0) {
         LastErrorCode = platform::LastError();
         return {};
@@ -115,7 +116,7 @@ size_t TUDPBlockSocket::ReceiveWaiting(std::vector<TTaken>& Into, size_t Most) {
 }
 
 void TUDPBlockSocket::Took(const TTaken& Taken) {
-    Sender = Taken.From;
+    LastSender = Taken.From;
     LastErrorCode = Taken.Bytes.empty() ? ErrEmptyDatagram : 0;
 }
 
@@ -126,8 +127,8 @@ int32_t TUDPBlockSocket::PrepareForFlood() {
 }
 
 bool TUDPBlockSocket::SendToSender(const std::string& Datagram) {
-    if (Handle == platform::InvalidSocket || Sender.ss_family != AddressFamily) return false;
-    return platform::SendTo(Handle, Datagram, Sender) == static_cast<int>(Datagram.size());
+    if (Handle == platform::InvalidSocket || LastSender.ss_family != AddressFamily) return false;
+    return platform::SendTo(Handle, Datagram, LastSender) == static_cast<int>(Datagram.size());
 }
 
 bool TUDPBlockSocket::SendTo(const std::string& Address, uint16_t Port, const std::string& Datagram) {
@@ -152,16 +153,41 @@ void TUDPBlockSocket::CloseSocket() {
 
 uint16_t TUDPBlockSocket::LocalPort() const { return BoundPort; }
 
-std::string TUDPBlockSocket::SenderAddress() const {
-    char Text[INET6_ADDRSTRLEN] = {};
-    const void* Address = Sender.ss_family == AF_INET ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in&>(Sender).sin_addr)
-                          : Sender.ss_family == AF_INET6
-                              ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6&>(Sender).sin6_addr)
-                              : nullptr;
-    return Address != nullptr && inet_ntop(Sender.ss_family, Address, Text, sizeof Text) != nullptr ? Text : "";
+std::string TUDPBlockSocket::SenderAddress() const { return Sender().Text(); }
+
+uint16_t TUDPBlockSocket::SenderPort() const { return PortOf(LastSender); }
+
+TAddress TAddress::Of(const sockaddr_storage& Address) {
+    TAddress Made;
+    if (Address.ss_family == AF_INET) {
+        const auto& Four = reinterpret_cast<const sockaddr_in&>(Address);
+        std::memcpy(Made.Bytes, &Four.sin_addr, 4);
+    } else if (Address.ss_family == AF_INET6) {
+        const auto& Six = reinterpret_cast<const sockaddr_in6&>(Address);
+        std::memcpy(Made.Bytes, &Six.sin6_addr, 16);
+    } else {
+        return Made;
+    }
+    Made.Family = Address.ss_family;
+    Made.Port = PortOf(Address);
+    return Made;
 }
 
-uint16_t TUDPBlockSocket::SenderPort() const { return PortOf(Sender); }
+TAddress TAddress::FromText(const std::string& Text, uint16_t Port) {
+    TAddress Made;
+    for (const int Family : {AF_INET, AF_INET6}) {
+        if (inet_pton(Family, Text.c_str(), Made.Bytes) != 1) continue;
+        Made.Family = Family;
+        Made.Port = Port;
+        break;
+    }
+    return Made;
+}
+
+std::string TAddress::Text() const {
+    char Written[INET6_ADDRSTRLEN] = {};
+    return Family != 0 && inet_ntop(Family, Bytes, Written, sizeof Written) != nullptr ? Written : "";
+}
 
 std::string SocketErrorText(int32_t Code) {
     switch (Code) {

@@ -12,6 +12,20 @@
 
 namespace kerrowan {
 
+// A sender's address and port, compact as they came: the text is made only
+// when it is shown.
+struct TAddress {
+    int Family = 0;  // AF_INET or AF_INET6; 0 for none
+    uint8_t Bytes[16] = {};
+    uint16_t Port = 0;
+
+    static TAddress Of(const sockaddr_storage& Address);
+    // From dotted IPv4 or IPv6 text; none when it is neither.
+    static TAddress FromText(const std::string& Text, uint16_t Port);
+    // Dotted IPv4 or IPv6 text; empty for none.
+    std::string Text() const;
+};
+
 class TUDPBlockSocket {
 public:
     // Codes of our own for the two receive outcomes that are not system
@@ -86,6 +100,7 @@ public:
     // IPv6 text) and port; empty and 0 before one came.
     std::string SenderAddress() const;
     uint16_t SenderPort() const;
+    TAddress Sender() const { return TAddress::Of(LastSender); }
     int Family() const { return AddressFamily; }
 
     // The bound one of two sockets that becomes readable first, within
@@ -101,7 +116,7 @@ private:
     int AddressFamily = AF_INET;
     int32_t LastErrorCode = 0;
     uint16_t BoundPort = 0;
-    sockaddr_storage Sender{};
+    sockaddr_storage LastSender{};
     bool Counting = false;
     uint32_t Drops = 0;
     // Room for a batch of the largest datagrams, made when first needed.

@@ -206,9 +206,11 @@ uint32_t TTrapSNMP::CountUntil(std::chrono::steady_clock::time_point Deadline) {
 }
 
 bool TTrapSNMP::Answer() {
+    SecurityOutcome = {};
+    // Most datagrams ask nothing, and are not decoded here.
+    if (!MayAskAnAnswer(Message.Packet)) return false;
     TSnmpMessage Decoded = DecodeMessage(Message.Packet);
     std::string Reply = InformResponse(Decoded);
-    SecurityOutcome = {};
     if (Reply.empty() && Security != nullptr) {
         SecurityOutcome = Security->Process(Message.Packet, Decoded);
         Reply = SecurityOutcome.Reply;

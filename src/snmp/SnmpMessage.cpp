@@ -383,6 +383,18 @@ bool DecodeScopedPdu(TSnmpMessage& Message, std::string_view Plaintext) {
     return TDecoder(Message, {}).DecryptedScopedPdu(Plaintext);
 }
 
+bool MayAskAnAnswer(std::string_view Datagram) {
+    uint8_t Tag = 0;
+    std::string_view Message, Version, Community;
+    if (TBerReader(Datagram).Next(Tag, Message) != TBerReader::TStatus::Ok || Tag != ber::Sequence) return false;
+    TBerReader Items(Message);
+    int64_t Number = -1;
+    if (Items.Next(Tag, Version) != TBerReader::TStatus::Ok || Tag != ber::Integer || !BerSigned(Version, Number))
+        return false;
+    if (Number == 3) return true;
+    return Items.Next(Tag, Community) == TBerReader::TStatus::Ok && Items.PeekTag(Tag) && Tag == pdu::InformRequest;
+}
+
 std::string InformResponse(const TSnmpMessage& Message) {
     if (!ReadWhole(Message) || !Message.HasPdu || Message.PduTag != pdu::InformRequest ||
         (Message.Version != 0 && Message.Version != 1))

@@ -134,6 +134,13 @@ bool DecodeScopedPdu(TSnmpMessage& Message, std::string_view Plaintext);
 // Empty for any other message, or one not well formed.
 std::string InformResponse(const TSnmpMessage& Message);
 
+// Whether a datagram may ask to be answered: an SNMPv3 message (engine
+// discovery, an inform, a message outside the time window), or an SNMPv1 or
+// SNMPv2c InformRequest. Read only as far as its version and, past its
+// community, its PDU's identifier, so that the many datagrams that ask
+// nothing cost no more.
+bool MayAskAnAnswer(std::string_view Datagram);
+
 // That Response PDU alone, for a message of any version.
 std::string ResponsePdu(const TSnmpMessage& Message);
 
