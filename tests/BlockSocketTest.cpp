@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <thread>
 #ifndef _WIN32
 #include <pthread.h>
@@ -47,6 +49,29 @@ TEST_F(BoundSocket, EmptyDatagramIsReported) {
     SendUdp(Socket.LocalPort(), "");
     EXPECT_EQ(Socket.ReceivePacket(1000), "");
     EXPECT_EQ(Socket.ErrorCode(), TUDPBlockSocket::ErrEmptyDatagram);
+}
+
+// Datagrams already waiting are taken many at a time, each with its sender;
+// those the system dropped for want of room are counted, by the system's
+// own count, where it keeps one.
+TEST_F(BoundSocket, WaitingDatagramsAreTakenTogetherAndDropsCounted) {
+    const int32_t Buffer = Socket.PrepareForFlood();
+    TUDPBlockSocket Sender;
+    test::OpenAndBind(Sender, "127.0.0.1", "0");
+    // Far more than the buffer holds, sent before any is read.
+    const std::string Datagram(1000, 'x');
+    const size_t Sent = static_cast<size_t>(std::max<int32_t>(Buffer, 1 << 20)) / 250;
+    for (size_t Index = 0; Index < Sent; ++Index) ASSERT_TRUE(Sender.SendTo("127.0.0.1", Socket.LocalPort(), Datagram));
+    std::vector<TUDPBlockSocket::TTaken> Taken;
+    while (Socket.ReceiveWaiting(Taken, 64) > 0) {
+    }
+    ASSERT_FALSE(Taken.empty());
+    EXPECT_EQ(Taken.front().Bytes, Datagram);
+    EXPECT_EQ(TAddress::Of(Taken.front().From).Port, Sender.LocalPort());
+    EXPECT_EQ(TAddress::Of(Taken.front().From).Text(), "127.0.0.1");
+    if (!Socket.DropsCounted()) GTEST_SKIP() << "this system keeps no count of what it drops";
+    EXPECT_GT(Socket.Dropped(), 0u);
+    EXPECT_EQ(Socket.Dropped() + Taken.size(), Sent) << "a datagram neither taken nor counted as dropped";
 }
 
 TEST_F(BoundSocket, ASecondBindOnTheSamePortFails) {

@@ -19,6 +19,7 @@
 #endif
 
 #include "desk/Desk.h"
+#include "show/ValueText.h"
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
 #include "support/TestSupport.h"
@@ -408,6 +409,40 @@ TEST_F(DeskTest, KeepListeningShowsEachDatagramCountsTheRestAndStops) {
     for (const TRecordEntry& Entry : Desk->Record().Entries()) Kept.insert(Kept.end(), Entry.Lines.begin(), Entry.Lines.end());
     EXPECT_EQ(View.Shown, Kept);
 }
+
+#ifndef _WIN32
+// A flood through Keep listening, saved as a capture file: tshark reads as
+// many packets as the session's last line says it kept.
+TEST_F(DeskTest, AFloodKeptIsSavedWhole) {
+    const auto Desk = MakeDesk();
+    Desk->KeepListeningClick();
+    ASSERT_TRUE(Desk->KeepingOn());
+    TUDPBlockSocket Flooder;
+    test::OpenAndBind(Flooder, "127.0.0.1", "0");
+    const std::string Trap = test::TrapDatagram({});
+    for (int Index = 0; Index < 3000; ++Index) Flooder.SendTo("127.0.0.1", Port, Trap);
+    // Taken in batches, as the window's timer takes them, until the port is quiet.
+    for (uint64_t Before = ~uint64_t{0}; Before != Desk->Kept().Datagrams();) {
+        Before = Desk->Kept().Datagrams();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Desk->Tick();
+    }
+    Desk->KeepListeningClick();
+    const std::string Closing = View.Shown.back();
+    const size_t Kept = Desk->Kept().Datagrams();
+    EXPECT_NE(Closing.find(" datagrams taken, "), std::string::npos) << Closing;
+    EXPECT_NE(Closing.find(" shown, " + Counted(Kept) + " kept, "), std::string::npos) << Closing;
+    EXPECT_GT(Kept, TListening::MaxWaiting) << "too few came through to be more than one batch";
+    View.SaveAs = Root / "flood.pcap";
+    Desk->SaveClick();
+    ASSERT_TRUE(View.Warnings.empty()) << View.Warnings.front();
+    int Status = -1;
+    const std::string Read =
+        test::ProgramOutput("tshark", {"-n", "-r", PathText(Root / "flood.pcap"), "-T", "fields", "-e", "frame.number"}, &Status);
+    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(static_cast<size_t>(std::count(Read.begin(), Read.end(), '\n')), Kept);
+}
+#endif
 
 TEST_F(DeskTest, KeepListeningOnAHeldPortSaysWhyAndStaysOff) {
     TUDPBlockSocket Holder;

@@ -44,6 +44,7 @@ void TListening::Stop() {
     if (!Running()) return;
     Stopping = true;
     Worker.join();
+    DropCount = Receiver->Dropped();
     Receiver.reset();
 }
 
@@ -52,8 +53,9 @@ void TListening::Listen() {
     while (!Stopping) {
         const bool Came = Taking.ReceiveNext(PollMs) || Taking.ReceiveError != TUDPBlockSocket::ErrTimedOut;
         PassedCount += Taking.PassedOver.Count();
-        DropCount = Taking.Dropped();
         AnswerCount = Taking.Replied;
+        // Asking the system costs a call: when quiet, and every so many.
+        if (!Came || Count % 256 == 0) DropCount = Taking.Dropped();
         if (!Came) {
             // Passed over with no datagram after it: said in the batch.
             if (!Taking.PassedOver.Empty()) {

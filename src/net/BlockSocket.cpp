@@ -120,6 +120,12 @@ void TUDPBlockSocket::Took(const TTaken& Taken) {
     LastErrorCode = Taken.Bytes.empty() ? ErrEmptyDatagram : 0;
 }
 
+uint64_t TUDPBlockSocket::Dropped() const {
+    uint32_t Now = 0;
+    if (Handle != platform::InvalidSocket && platform::DroppedNow(Handle, Now)) return std::max(Now, Drops);
+    return Drops;
+}
+
 int32_t TUDPBlockSocket::PrepareForFlood() {
     if (Handle == platform::InvalidSocket) return 0;
     Counting = platform::CountDrops(Handle);

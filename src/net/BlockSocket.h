@@ -81,10 +81,10 @@ public:
     // system gives this user, and the system's count of datagrams dropped
     // for want of room. The buffer's bytes (0 where it cannot be told).
     int32_t PrepareForFlood();
-    // Whether the system tells how many it dropped, and how many, as last
-    // told with a datagram taken.
+    // Whether the system tells how many it dropped, and how many: asked
+    // now where the system can be, else as last told with a datagram taken.
     bool DropsCounted() const { return Counting; }
-    uint64_t Dropped() const { return Drops; }
+    uint64_t Dropped() const;
 
     // Answers the sender of the last datagram received with Datagram; true
     // when it went whole. ErrorCode() keeps what the receive left there.

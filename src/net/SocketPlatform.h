@@ -136,6 +136,7 @@ inline void SetV6Only(SocketHandle Handle) {
 inline constexpr int32_t FamilyUnsupported = WSAEAFNOSUPPORT;
 // Windows keeps no count of the datagrams it drops for want of room.
 inline bool CountDrops(SocketHandle) { return false; }
+inline bool DroppedNow(SocketHandle, uint32_t&) { return false; }
 
 // A receive buffer as large as Windows lets any program have it (it sets
 // no bound for a plain user): the bytes got, or 0.
@@ -236,6 +237,23 @@ inline bool CountDrops(SocketHandle Handle) {
     return setsockopt(Handle, SOL_SOCKET, SO_RXQ_OVFL, &On, sizeof On) == 0;
 #else
     (void)Handle;
+    return false;
+#endif
+}
+
+// The system's count of datagrams dropped on this socket for want of room,
+// read now (Linux's SO_MEMINFO), where it tells one; false where not.
+inline bool DroppedNow(SocketHandle Handle, uint32_t& Drops) {
+#ifdef SO_MEMINFO
+    // The socket's memory figures, the drops among them (SK_MEMINFO_DROPS, the ninth,).
+    uint32_t Figures[16] = {};
+    socklen_t Length = sizeof Figures;
+    if (getsockopt(Handle, SOL_SOCKET, SO_MEMINFO, Figures, &Length) != 0 || Length < 9 * sizeof(uint32_t)) return false;
+    Drops = Figures[8];
+    return true;
+#else
+    (void)Handle;
+    (void)Drops;
     return false;
 #endif
 }
