@@ -12,7 +12,7 @@ VERSION := $(shell sed -n 's/^project.kerrowan VERSION \([0-9.]*\).*/\1/p' CMake
 WINDOWS_SCREENSHOT ?=
 
 .PHONY: all deps deps-windows deps-package build run demo test test-normal test-sanitize fuzz bench \
-        windows test-windows test-win32 package test-package package-windows clean
+        windows test-windows test-win32 package test-package package-windows roots clean
 
 all: build
 
@@ -89,11 +89,11 @@ windows: deps-windows
 	$(CMAKE) --preset win64
 	$(CMAKE) --build --preset win64 -j $(JOBS) --target kerrowan
 
-# The 32-bit program inspected; the 64-bit one's suites and window run under
-# Wine in a network namespace of their own; the core's suites built for
-# 32-bit Linux run under qemu-i386.
+# The 32-bit program inspected (its suites run under the 32-bit Wine, in
+# test-win32); the 64-bit one's suites and window run under Wine in a
+# network namespace of their own; the core's suites built for 32-bit Linux
+# run under qemu-i386.
 test-windows: windows
-	$(CMAKE) --build --preset win32 -j $(JOBS)
 	$(CTEST) --preset win32
 	$(CMAKE) --build --preset win64 -j $(JOBS)
 	tests/windows/run-in-wine build-win64/wineprefix $(CTEST) --preset win64 -j $(JOBS)
@@ -109,6 +109,13 @@ test-win32: deps-windows deps-package
 	$(CMAKE) --build --preset win32-wine -j $(JOBS)
 	KERROWAN_SCREENSHOT=$(if $(WINDOWS_SCREENSHOT),$(abspath $(WINDOWS_SCREENSHOT))) \
 	  tests/win32/run-in-i386-wine build-i386 $(CTEST) --preset win32-wine -j $(JOBS)
+
+# The Debian roots test-win32 and test-package run in, made once and kept
+# (build-i386 and build-chroot): mostly downloading and unpacking, which CI
+# does while it builds and tests the rest. Needs root.
+roots: deps-windows deps-package
+	tests/win32/run-in-i386-wine build-i386 true
+	tests/package/make-base build-chroot
 
 # The .deb (build-release/kerrowan_VERSION_ARCH.deb): the program, its menu
 # entry, icon and AppStream metadata, and the port right granted on install.
