@@ -79,16 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     }
     static const char* const Labels[] = {"Destination: ", "Source: ", "Enterprise: ", "Community: ", "Generic: ",
                                          "Specific: ",    "Seconds: ", "OID: ",        "Value: "};
+    // A datagram that is no trap nor notification: "Nothing...", what it is,
+    // its security, and its bindings up to their limit; never the nine.
+    const bool Nothing = Lines[0] == "Nothing...";
+    const size_t Nine = Nothing ? 1 : 9;
     // The nine, what it was, an SNMPv3 user, when and from where, up time,
     // a trap's name, and the bindings up to their limit with one line for the rest.
-    FUZZ_CHECK(Lines.size() >= 10 && Lines.size() <= 9 + 2 + 3 + MaxBindingLines + 1);
-    for (size_t Index = 0; Index < 9; ++Index) {
+    FUZZ_CHECK(Lines.size() >= Nine + 1 && Lines.size() <= 9 + 2 + 3 + MaxBindingLines + 1);
+    for (size_t Index = 0; !Nothing && Index < 9; ++Index) {
         const std::string_view Label = Labels[Index];
         FUZZ_CHECK(Lines[Index].compare(0, Label.size(), Label) == 0);
         FUZZ_CHECK(Lines[Index].size() <= Label.size() + MaxValueBytes);
     }
     // After them every line has a label of its own that none of the nine uses.
-    for (size_t Index = 9; Index < Lines.size(); ++Index) {
+    for (size_t Index = Nine; Index < Lines.size(); ++Index) {
         for (const char* Label : Labels) FUZZ_CHECK(Lines[Index].rfind(Label, 0) != 0);
         // A binding's name and value, each bounded as a value, with names and words.
         FUZZ_CHECK(Lines[Index].size() <= MaxSentenceBytes + 4 * MaxValueBytes);

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     Attempt.Details.Security = Outcome;
     if (Attempt.Result == 0) return 0;
     const std::vector<std::string> Lines = TrapLines(Attempt);
-    FUZZ_CHECK(Lines.size() >= 10);
+    // The nine and what it was, or "Nothing..." and what it is.
+    FUZZ_CHECK(Lines.size() >= 10 || (Lines.size() >= 2 && Lines[0] == "Nothing..."));
     for (const std::string& Line : Lines) FUZZ_CHECK(Line.find('\n') == std::string::npos && Line.find('\r') == std::string::npos);
     return 0;
 }

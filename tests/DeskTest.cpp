@@ -167,7 +167,11 @@ TEST_F(DeskTest, TheButtonsStartAsDesigned) {
 // focus on Receive.
 TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
     const auto Desk = MakeDesk();
-    test::RepeatingSender Sender(TrapTo("press"));
+    // Three at a time: the first is the press's, the two with it counted.
+    const auto Three = TrapTo("press");
+    test::RepeatingSender Sender([&Three] {
+        for (int Count = 0; Count < 3; ++Count) Three();
+    });
     Desk->ReceiveClick();
     Sender.Stop();
     EXPECT_EQ(View.TitleWhileBusy, "Kerrowan - listening on UDP port 162 for up to 5 s...");
@@ -176,8 +180,8 @@ TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
     const TLines Lines = EntryLines(*Desk, 0);
     EXPECT_NE(Lines[0].find(": SNMPv1 Trap enterprise-specific 1"), std::string::npos) << Lines[0];
     EXPECT_EQ(Lines[4], "Community: press");
-    // The sender went on sending while the press listened to its end.
-    EXPECT_NE(Lines.back().find(" more datagram"), std::string::npos) << Lines.back();
+    // What came with it was read and counted.
+    EXPECT_NE(Lines.back().find(" more datagrams came right after it"), std::string::npos) << Lines.back();
     EXPECT_NE(Lines.back().find("Keep listening shows each one."), std::string::npos) << Lines.back();
     // Kept as it came, for Save and the list.
     TKeptDatagram Kept;
@@ -194,6 +198,30 @@ TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
     EXPECT_EQ(View.Title, "Kerrowan");
     EXPECT_TRUE(View.Buttons[TButton::Receive].Enabled);
     EXPECT_EQ(View.Shown, Lines);
+}
+
+// A press ends soon after its datagram came, however long it could have
+// waited: what kept coming afterwards is not read by it. Its title stops
+// saying it listens as soon as the datagram is in.
+TEST_F(DeskTest, APressEndsSoonAfterItsDatagram) {
+    const auto Desk = MakeDesk(60000);
+    std::atomic<int> SentWhileHeld{0};
+    test::RepeatingSender Sender([this, &SentWhileHeld] {
+        if (!test::UdpPortInUse(Port)) return;
+        TrapTo()();
+        ++SentWhileHeld;
+    });
+    Desk->ReceiveClick();
+    const int Sent = SentWhileHeld;
+    Sender.Stop();
+    ASSERT_EQ(Desk->Record().Entries().size(), 1u);
+    const TLines Lines = EntryLines(*Desk, 0);
+    EXPECT_EQ(Lines[4], "Community: public");
+    // A sender every 100 ms: a press that listened on would have counted it
+    // for its whole minute.
+    EXPECT_LT(Sent, 30) << "the press went on listening";
+    EXPECT_FALSE(test::UdpPortInUse(Port));
+    EXPECT_EQ(View.Title, "Kerrowan");
 }
 
 TEST_F(DeskTest, APressWithNothingSaysSoAfterItsWait) {
@@ -261,12 +289,14 @@ TEST_F(DeskTest, APressShowsWhatEachKindOfDatagramIs) {
          false},
         {"an SNMPv3 trap from snmptrap, with its user",
          Sent({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l", "noAuthNoPriv", To, "", "1.3.6.1.6.3.1.1.5.1"}),
-         "SNMPv3 Trap coldStart", "Community: ", "An SNMPv3 Trap, read as SNMPv1 by RFC 3584", true},
+         "SNMPv3 Trap coldStart, noAuthNoPriv", "Community: ", "An SNMPv3 Trap, read as SNMPv1 by RFC 3584", true},
         {"an encrypted SNMPv3 trap of a user not set up",
          Sent({"-v", "3", "-e", "0x8000000001020304", "-u", "kerrowan", "-l", "authPriv", "-a", "SHA", "-A",
                "kerrowan-auth", "-x", "AES", "-X", "kerrowan-priv", To, "", "1.3.6.1.6.3.1.1.5.1"}),
-         "SNMPv3 message, not decrypted", "", "Not an SNMPv1 trap: an SNMPv3 message", true},
-        {"hello world", Bytes("hello world"), "not SNMP", "", "Not an SNMPv1 trap: not an SNMP message", false},
+         "SNMPv3 message, user not set up, not decrypted", "",
+         "Not an SNMPv1 trap, nor a notification: an SNMPv3 message, its PDU not decrypted. Its ", true},
+        {"hello world", Bytes("hello world"), "not SNMP", "",
+         "Not an SNMPv1 trap, nor a notification: not an SNMP message. Its 11 bytes: 68 65 6C 6C 6F", false},
         {"a community that would break the line", Bytes(test::TrapDatagram(Odd)), "SNMPv1 Trap enterprise-specific 1",
          "Community: [hex] EF B7 90 53 6F 75 72 63 65 3A 20 31 30 2E 36 36 2E 36 36 2E 36 36", "", false},
     };
@@ -280,29 +310,34 @@ TEST_F(DeskTest, APressShowsWhatEachKindOfDatagramIs) {
             Desk->ReceiveClick();
         }
         const TLines Shown = Desk->Record().Entries().back().Lines;
-        ASSERT_GT(Shown.size(), 11u);
+        ASSERT_GT(Shown.size(), 2u);
         EXPECT_NE(Shown[0].find(": " + Case.Came), std::string::npos) << Shown[0];
-        for (size_t Index = 0; Index < 9; ++Index) {
+        // The nine lines for a trap or a notification; else "Nothing..." and what it is.
+        const bool Nothing = Shown[1] == "Nothing...";
+        const size_t Tenth = Nothing ? 2 : 10;
+        ASSERT_GT(Shown.size(), Tenth + 1);
+        EXPECT_EQ(Nothing, Case.Tenth.rfind("Not an SNMPv1 trap", 0) == 0);
+        for (size_t Index = 0; !Nothing && Index < 9; ++Index) {
             EXPECT_EQ(Shown[Index + 1].rfind(Labels[Index], 0), 0u) << Shown[Index + 1];
         }
         if (!Case.Community.empty()) {
             EXPECT_EQ(Shown[4], Case.Community);
         }
         if (!Case.Tenth.empty()) {
-            EXPECT_EQ(Shown[10].rfind(Case.Tenth, 0), 0u) << Shown[10];
+            EXPECT_EQ(Shown[Tenth].rfind(Case.Tenth, 0), 0u) << Shown[Tenth];
         }
         if (Case.V3) {
-            EXPECT_EQ(Shown[11].rfind("SNMPv3 user: kerrowan, ", 0), 0u) << Shown[11];
-            EXPECT_NE(Shown[11].find(", engine ID 0x8000000001020304, engine boots "), std::string::npos) << Shown[11];
+            EXPECT_EQ(Shown[Tenth + 1].rfind("SNMPv3 user: kerrowan, ", 0), 0u) << Shown[Tenth + 1];
+            EXPECT_NE(Shown[Tenth + 1].find(", engine ID 0x8000000001020304, engine boots "), std::string::npos);
         }
         if (std::string(Case.Reason).find("encrypted") != std::string::npos) {
-            EXPECT_EQ(Shown[11].rfind("SNMPv3 user: kerrowan, authPriv, ", 0), 0u);
-            EXPECT_EQ(Shown[12].rfind("SNMPv3 security: user kerrowan is not set up for engine 0x8000000001020304: nothing "
-                                      "of the message was verified or decrypted. Add it with: kerrowan --add-v3-user "
-                                      "kerrowan --engine-id 0x8000000001020304 --auth AUTH --priv PRIV",
-                                      0),
+            EXPECT_EQ(Shown[3].rfind("SNMPv3 user: kerrowan, authPriv, ", 0), 0u);
+            EXPECT_EQ(Shown[4].rfind("SNMPv3 security: user kerrowan is not set up for engine 0x8000000001020304: nothing "
+                                     "of the message was verified or decrypted. Add it with: kerrowan --add-v3-user "
+                                     "kerrowan --engine-id 0x8000000001020304 --auth AUTH --priv PRIV",
+                                     0),
                       0u)
-                << Shown[12];
+                << Shown[4];
         }
     }
 }
@@ -329,7 +364,6 @@ TEST_F(DeskTest, APressShowsTheNineLinesOfAnSnmpv1Trap) {
     EXPECT_EQ(Shown[10], "Agent up time: 0 days 0 h 0 min 3.00 s");
     EXPECT_EQ(Shown[11], "Binding 1: 1.3.6.1.2.1.1.5.0 (sysName.0) = OCTET STRING: first binding");
     EXPECT_EQ(Shown[12], "Binding 2: 1.3.6.1.2.1.1.6.0 (sysLocation.0) = OCTET STRING: second binding");
-    EXPECT_NE(Shown.back().find(" came within the 5 s and "), std::string::npos) << Shown.back();
 }
 
 // Three traps in a burst: the first is shown, and the other two, which came
@@ -347,7 +381,7 @@ TEST_F(DeskTest, ABurstInOnePressShowsOneAndCountsTheRest) {
     const TLines Shown = EntryLines(*Desk, 0);
     ASSERT_GT(Shown.size(), 10u);
     EXPECT_EQ(Shown[1], "Destination: ");
-    EXPECT_EQ(Shown.back(), "2 more datagrams came within the 5 s and are not shown; Keep listening shows each one.");
+    EXPECT_EQ(Shown.back(), "2 more datagrams came right after it and are not shown; Keep listening shows each one.");
 }
 
 // A trap sent over IPv6 reaches a press, its sender told as IPv6 writes it.

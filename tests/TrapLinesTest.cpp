@@ -9,6 +9,7 @@
 #include "net/BlockSocket.h"
 #include "support/TestSupport.h"
 #include "show/HonestText.h"
+#include "show/Reasons.h"
 #include "show/SecurityLines.h"
 #include "show/TrapLines.h"
 #include "show/ValueText.h"
@@ -305,14 +306,18 @@ TEST(TrapLines, AnInformNotReadAsANotificationSaysWhatItsSenderHeard) {
         0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
                   test::BerItem(0xA6, test::BerInteger(9) + test::BerInteger(0) + test::BerInteger(0) +
                                           test::BerItem(0x30, Bindings)));
-    const std::string Start = "Not an SNMPv1 trap: an SNMPv2c InformRequest (PDU 0xA6); the lines above are its items "
-                              "read in SNMPv1 trap order.";
+    const std::string Start = "Not an SNMPv1 trap, nor a notification: an SNMPv2c InformRequest (PDU 0xA6). Its " +
+                              std::to_string(Inform.size()) + " bytes: " + FirstBytes(Inform);
     TTrapAttempt Attempt = test::DecodedAttempt(Inform);
     Attempt.Details.Acknowledged = true;
-    EXPECT_EQ(TrapLines(Attempt)[9], Start + " It was acknowledged: its Response went back to its sender.");
+    const std::vector<std::string> Lines = TrapLines(Attempt);
+    ASSERT_GE(Lines.size(), 3u);
+    EXPECT_EQ(Lines[0], "Nothing...");
+    EXPECT_EQ(Lines[1], Start + " It was acknowledged: its Response went back to its sender.");
+    EXPECT_EQ(Lines[2], "Binding 1: 1.3.6.1.2.1.1.5.0 (sysName.0) = OCTET STRING: sw1");
     TTrapAttempt Broken = test::DecodedAttempt(Inform + Hex("00"));
-    EXPECT_EQ(TrapLines(Broken)[9].substr(TrapLines(Broken)[9].find(". It") + 1),
-              " It was not acknowledged: a broken message gets no Response.");
+    EXPECT_TRUE(TrapLines(Broken)[1].ends_with(" It was not acknowledged: a broken message gets no Response."))
+        << TrapLines(Broken)[1];
 }
 
 // An SNMPv3 message with these flags, user and authentication parameters,
@@ -348,8 +353,9 @@ TEST(TrapLines, AnSnmpV3MessageNamesItsUserSecurityAndEngine) {
          "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1 (coldStart).",
          "SNMPv3 user: ops, authNoPriv, engine ID 0x80001F8804, engine boots 7, engine time 1234",
          "SNMPv3 security: not checked, with no SNMPv3 users at hand"},
-        {"authPriv: what is encrypted stays unread", V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF"))),
-         "Not an SNMPv1 trap: an SNMPv3 message; the lines above are its items read in SNMPv1 trap order.",
+        {"authPriv: what is encrypted stays unread, and is no trap", V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF"))),
+         "Not an SNMPv1 trap, nor a notification: an SNMPv3 message, its PDU not decrypted. Its 62 bytes: " +
+             FirstBytes(V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF")))),
          "SNMPv3 user: ops, authPriv, engine ID 0x80001F8804, engine boots 7, engine time 1234",
          "SNMPv3 security: not checked, with no SNMPv3 users at hand: its PDU is encrypted and cannot be read "
          "without the user's keys"},
@@ -362,10 +368,12 @@ TEST(TrapLines, AnSnmpV3MessageNamesItsUserSecurityAndEngine) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         const std::vector<std::string> Lines = TrapLines(test::DecodedAttempt(Case.Packet));
-        ASSERT_GE(Lines.size(), 12u);
-        EXPECT_EQ(Lines[9], Case.Tenth);
-        EXPECT_EQ(Lines[10], Case.User);
-        EXPECT_EQ(Lines[11], Case.Security);
+        // After the nine lines, or after "Nothing..." when there are none.
+        const size_t At = Lines[0] == "Nothing..." ? 1 : 9;
+        ASSERT_GE(Lines.size(), At + 3);
+        EXPECT_EQ(Lines[At], Case.Tenth);
+        EXPECT_EQ(Lines[At + 1], Case.User);
+        EXPECT_EQ(Lines[At + 2], Case.Security);
     }
 }
 
@@ -441,13 +449,18 @@ TEST(TrapLines, TheSecurityLineSaysWhatWasCheckedAndWhy) {
         TTrapAttempt Attempt = test::DecodedAttempt(Case.Packet);
         Attempt.Details.Security = Case.Outcome;
         const std::vector<std::string> Lines = TrapLines(Attempt);
-        ASSERT_GE(Lines.size(), 12u);
-        EXPECT_EQ(Lines[10].substr(Lines[10].rfind(", engine time 1234")), ", engine time 1234; not checked for replay");
-        EXPECT_EQ(Lines[11], "SNMPv3 security: " + Case.Security);
+        const auto User = std::find_if(Lines.begin(), Lines.end(), [](const std::string& Line) {
+            return Line.rfind("SNMPv3 user: ", 0) == 0;
+        });
+        ASSERT_TRUE(User != Lines.end() && User + 1 != Lines.end());
+        EXPECT_EQ(User->substr(User->rfind(", engine time 1234")), ", engine time 1234; not checked for replay");
+        EXPECT_EQ(*(User + 1), "SNMPv3 security: " + Case.Security);
     }
 }
 
-TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
+// A well-formed SNMPv1 trap has its nine lines and no tenth; a broken one
+// its nine lines as far as they could be read, then what is wrong.
+TEST(TrapLines, ATenthLineSaysWhatIsWrongWithABrokenTrap) {
     const std::string WellFormed = ReceivedTrap().Details.Packet;
     const struct {
         const char* Reason;
@@ -455,13 +468,6 @@ TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
         std::string Line;  // empty: no tenth line
     } Cases[] = {
         {"a well-formed SNMPv1 trap", WellFormed, ""},
-        {"an SNMPv2c trap",
-         test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
-                                 test::BerItem(0xA7, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
-                                                         test::BerItem(0x30, ""))),
-         "Not an SNMPv1 trap: an SNMPv2c Trap (PDU 0xA7); the lines above are its items read in SNMPv1 trap order."},
-        {"not SNMP at all", "hello world",
-         "Not an SNMPv1 trap: not an SNMP message; the lines above are its items read in SNMPv1 trap order."},
         {"a trap with bytes after it", WellFormed + Hex("00 00"),
          "A broken SNMPv1 trap: 2 bytes follow the message; the lines above are what could be read of it."},
     };
@@ -473,6 +479,90 @@ TEST(TrapLines, ATenthLineSaysWhatADatagramThatIsNoSnmpV1TrapIs) {
         ASSERT_GE(Lines.size(), 10u);
         for (size_t Index = 0; Index < 9; ++Index) EXPECT_EQ(Lines[Index].rfind(Labels[Index], 0), 0u);
         EXPECT_EQ(Lines[9], Case.Line.empty() ? "Agent up time: 0 days 0 h 0 min 3.00 s" : Case.Line);
+    }
+}
+
+// A datagram that is no SNMPv1 trap and cannot be read as a notification
+// is "Nothing...", as one that cannot be taken as a trap is, with what it
+// is and its first bytes: never its items in the trap's order, which would
+// read like a trap's (an encrypted SNMPv3 message's header made
+// "Enterprise: 65507", "Generic: 3").
+TEST(TrapLines, WhatIsNoTrapNorNotificationIsNothingAndSaysWhatItIs) {
+    const std::string V2cTrapWithoutUpTime =
+        test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
+                                test::BerItem(0xA7, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
+                                                        test::BerItem(0x30, "")));
+    const std::string Encrypted = V3Message(3, "ops", test::BerItem(0x04, std::string(80, '\x5A')), std::string(12, 'd'));
+    const struct {
+        const char* Reason;
+        std::string Packet;
+        std::string Heading;  // what the heading says came
+        std::string What;
+    } Cases[] = {
+        {"an SNMPv2c trap without its up time", V2cTrapWithoutUpTime, "SNMPv2c Trap", "an SNMPv2c Trap (PDU 0xA7)"},
+        {"a request", test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
+                                              test::BerItem(0xA0, test::BerInteger(1) + test::BerInteger(0) +
+                                                                      test::BerInteger(0) + test::BerItem(0x30, ""))),
+         "SNMPv2c GetRequest", "an SNMPv2c GetRequest (PDU 0xA0), a request"},
+        {"not SNMP at all", "hello, not snmp", "not SNMP", "not an SNMP message"},
+        {"an SNMPv3 message not decrypted", Encrypted, "SNMPv3 message, not checked, not decrypted",
+         "an SNMPv3 message, its PDU not decrypted"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const std::vector<std::string> Lines = AttemptLines(test::DecodedAttempt(Case.Packet));
+        ASSERT_GE(Lines.size(), 3u);
+        EXPECT_NE(Lines[0].find(": " + Case.Heading + ", from 127.0.0.1:40000"), std::string::npos) << Lines[0];
+        EXPECT_EQ(Lines[1], "Nothing...");
+        EXPECT_EQ(Lines[2], "Not an SNMPv1 trap, nor a notification: " + Case.What + ". Its " +
+                                std::to_string(Case.Packet.size()) + " bytes: " + FirstBytes(Case.Packet));
+        for (const std::string& Line : Lines)
+            for (const std::string& Label : Labels) EXPECT_NE(Line.rfind(Label, 0), 0u) << "a trap's line: " << Line;
+    }
+    // The first 64 bytes in the line, and a mark that more follow.
+    EXPECT_EQ(FirstBytes(std::string(65, '\x01')), test::Repeat("01 ", 63) + "01 \u2026");
+}
+
+// A heading says what SNMPv3 security made of a message, as plainly when
+// it failed as when it passed.
+TEST(TrapLines, AnSnmpv3HeadingSaysWhatItsSecurityMadeOfIt) {
+    using TCheck = TSecurityOutcome::TCheck;
+    using TUser = TSecurityOutcome::TUser;
+    const std::string Notification = V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.3", {});
+    const std::string Scoped = test::BerItem(0x30, test::BerItem(0x04, "") + test::BerItem(0x04, "") +
+                                                       Notification.substr(Notification.find('\xA7')));
+    const std::string AuthNoPriv = V3Message(1, "ops", Scoped, std::string(12, 'd'));
+    const std::string AuthPriv = V3Message(3, "ops", test::BerItem(0x04, std::string(40, '\x5A')), std::string(12, 'd'));
+    const auto Outcome = [](TUser User, TCheck Auth, TCheck Priv) {
+        TSecurityOutcome Made;
+        Made.Checked = true;
+        Made.User = User;
+        Made.Auth = Auth;
+        Made.Priv = Priv;
+        return Made;
+    };
+    const struct {
+        const char* Reason;
+        std::string Packet;
+        TSecurityOutcome Security;
+        std::string Heading;
+    } Cases[] = {
+        {"verified", AuthNoPriv, Outcome(TUser::Found, TCheck::Passed, TCheck::NotAsked), "SNMPv3 Trap linkDown, verified"},
+        {"its authentication failed", AuthNoPriv, Outcome(TUser::Found, TCheck::Failed, TCheck::NotAsked),
+         "SNMPv3 Trap linkDown, authentication failed"},
+        {"its user not set up", AuthPriv, Outcome(TUser::Unknown, TCheck::NotTried, TCheck::NotTried),
+         "SNMPv3 message, user not set up, not decrypted"},
+        {"its authentication failed, encrypted", AuthPriv, Outcome(TUser::Found, TCheck::Failed, TCheck::NotTried),
+         "SNMPv3 message, authentication failed, not decrypted"},
+        {"verified, but not decrypted", AuthPriv, Outcome(TUser::Found, TCheck::Passed, TCheck::Failed),
+         "SNMPv3 message, verified, decryption failed"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        TTrapAttempt Attempt = test::DecodedAttempt(Case.Packet);
+        Attempt.Details.Security = Case.Security;
+        const std::string Heading = AttemptLines(Attempt)[0];
+        EXPECT_NE(Heading.find(": " + Case.Heading + ", from "), std::string::npos) << Heading;
     }
 }
 
@@ -526,9 +616,9 @@ TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
         {"an empty datagram", 0, TUDPBlockSocket::ErrEmptyDatagram, "", {}, "An empty datagram came from 127.0.0.1:40000."},
         {"a datagram the decoder rejects", 0, 0, Hex("02 01 00"), {},
          "A datagram of 3 bytes from 127.0.0.1:40000 is not an SNMP message: 02 01 00"},
-        {"a long rejected datagram shows its first 16 bytes", 0, 0, std::string(20, '\x00'), {},
-         "A datagram of 20 bytes from 127.0.0.1:40000 is not an SNMP message: "
-         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \xE2\x80\xA6"},
+        {"a long rejected datagram shows its first 64 bytes", 0, 0, std::string(70, '\x00'), {},
+         "A datagram of 70 bytes from 127.0.0.1:40000 is not an SNMP message: " + test::Repeat("00 ", 63) +
+             "00 \xE2\x80\xA6"},
         {"a port held by a program that was found", InUse, 0, "", Held("snmptrapd", 812, "snmp"),
          HeldLine + "snmptrapd, process 812, of user snmp"},
         {"a name with a line break stays on the line, in hex", InUse, 0, "", Held("snmptrapd\nEVIL", 812, "root"),

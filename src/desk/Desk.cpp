@@ -67,7 +67,11 @@ TTrapAttempt TDesk::AttemptWhilePainting() {
             [this](const TTrapAttempt& First) {
                 // The lines are made here, off the window's thread.
                 auto Entry = std::make_shared<TRecordEntry>(TRecord::EntryOf(First, Store.Add(KeptOf(First))));
-                View.Post([this, Entry] { AppendEntry(std::move(*Entry)); });
+                View.Post([this, Entry] {
+                    AppendEntry(std::move(*Entry));
+                    // It listens no more: what it reads now came with the datagram.
+                    View.SetTitle(Title);
+                });
             },
             Place.Port, Place.WaitMs);
     });

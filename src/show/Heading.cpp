@@ -36,18 +36,51 @@ std::string V1TrapName(const TSnmpMessage& Message) {
     return "enterprise-specific " + std::to_string(Message.SpecificTrap) + " (snmpTrapOID " + NamedOid(TrapOid) + ")";
 }
 
-std::string WhatCame(const TSnmpMessage& Message, const TV1Reading* Reading) {
+bool AuthenticationFailed(const TSecurityOutcome& Security) {
+    using TCheck = TSecurityOutcome::TCheck;
+    return Security.Checked && (Security.Auth == TCheck::Failed || Security.Auth == TCheck::WrongLength);
+}
+
+bool NotDecrypted(const TSnmpMessage& Message, const TSecurityOutcome& Security) {
+    return Message.Version == 3 && (Message.V3.Flags & v3flag::Priv) != 0 &&
+           Security.Priv != TSecurityOutcome::TCheck::Passed;
+}
+
+std::string SecurityVerdict(const TSnmpMessage& Message, const TSecurityOutcome& Security) {
+    using TCheck = TSecurityOutcome::TCheck;
+    const std::string NotRead = NotDecrypted(Message, Security) ? ", not decrypted" : "";
+    if (Message.V3.SecurityModel != 3) return "security model " + std::to_string(Message.V3.SecurityModel) + ", not checked";
+    if ((Message.V3.Flags & v3flag::Auth) == 0) return "noAuthNoPriv";
+    if (!Security.Checked) return "not checked" + NotRead;
+    if (Security.User != TSecurityOutcome::TUser::Found) return "user not set up" + NotRead;
+    switch (Security.Auth) {
+        case TCheck::Passed: break;
+        case TCheck::Failed:
+        case TCheck::WrongLength: return "authentication failed" + NotRead;
+        default: return "not verified" + NotRead;
+    }
+    switch (Security.Priv) {
+        case TCheck::Passed: return "verified and decrypted";
+        case TCheck::NotAsked: return "verified";
+        case TCheck::Failed: return "verified, decryption failed";
+        default: return "verified, not decrypted";
+    }
+}
+
+std::string WhatCame(const TSnmpMessage& Message, const TV1Reading* Reading, const TSecurityOutcome& Security) {
     if (!Message.HasVersion) return "not SNMP";
     const std::string Version = VersionName(Message.Version);
     if (Message.Version != 0 && Message.Version != 1 && Message.Version != 3) return Version;
+    const std::string Verdict = Message.Version == 3 ? ", " + SecurityVerdict(Message, Security) : "";
     if (Reading != nullptr)
-        return Version + " " + PduName(Message.PduTag) + " " + NotificationName(Reading->TrapOid);
-    if (Message.Encrypted) return Version + " message, not decrypted";
-    if (!Message.HasPdu) return Version + " message without a PDU";
+        return Version + " " + PduName(Message.PduTag) + " " + NotificationName(Reading->TrapOid) + Verdict;
+    if (Message.Encrypted) return Version + " message" + Verdict;
+    if (!Message.HasPdu) return Version + " message without a PDU" + Verdict;
     const std::string Pdu = PduName(Message.PduTag);
-    if (Pdu.empty()) return Version + " PDU of unknown kind";
+    if (Pdu.empty()) return Version + " PDU of unknown kind" + Verdict;
     const bool V1Trap = Message.PduTag == pdu::TrapV1 && !Message.Enterprise.empty();
-    return Version + " " + Pdu + (V1Trap ? " " + V1TrapName(Message) : "") + (ReadWhole(Message) ? "" : ", broken");
+    return Version + " " + Pdu + (V1Trap ? " " + V1TrapName(Message) : "") + (ReadWhole(Message) ? "" : ", broken") +
+           Verdict;
 }
 
 }  // namespace kerrowan

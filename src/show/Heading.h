@@ -6,14 +6,29 @@
 #include <string>
 
 #include "snmp/Rfc3584.h"
+#include "snmp/Security.h"
 #include "snmp/SnmpMessage.h"
 
 namespace kerrowan {
 
 // What a decoded datagram is, in a few words: "SNMPv2c Trap linkDown",
-// "SNMPv1 Trap enterprise-specific 3 (…)", "SNMPv3 InformRequest linkUp",
-// "SNMPv2c GetRequest", "not SNMP". Reading: how RFC 3584 read it, or null.
-std::string WhatCame(const TSnmpMessage& Message, const TV1Reading* Reading);
+// "SNMPv1 Trap enterprise-specific 3 (…)", "SNMPv2c GetRequest", "not
+// SNMP"; for SNMPv3 with what its security said, as plainly when it failed
+// as when it passed: "SNMPv3 InformRequest linkUp, verified and decrypted",
+// "SNMPv3 Trap linkDown, authentication failed", "SNMPv3 message,
+// authentication failed, not decrypted". Reading: how RFC 3584 read it, or
+// null.
+std::string WhatCame(const TSnmpMessage& Message, const TV1Reading* Reading, const TSecurityOutcome& Security);
+
+// What an SNMPv3 message's security said, in a few words: "verified and
+// decrypted", "authentication failed, not decrypted", "user not set up",
+// "not checked", "noAuthNoPriv".
+std::string SecurityVerdict(const TSnmpMessage& Message, const TSecurityOutcome& Security);
+
+// Whether a message's security failed it: its authentication, or what it
+// could not decrypt.
+bool AuthenticationFailed(const TSecurityOutcome& Security);
+bool NotDecrypted(const TSnmpMessage& Message, const TSecurityOutcome& Security);
 
 // A notification's name for its snmpTrapOID: the name alone when the table
 // names it whole, otherwise the number with what is known of it.

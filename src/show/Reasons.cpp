@@ -12,7 +12,7 @@
 namespace kerrowan {
 namespace {
 
-constexpr size_t PreviewBytes = 16;
+constexpr size_t PreviewBytes = 64;
 
 // The holder of a port in words, the process's name shown honestly and its
 // id and user outside it; empty when no holder was found.
@@ -87,14 +87,15 @@ std::string NothingReason(const TTrapAttempt& Attempt) {
             if (!Details.PassedOver.Empty()) return OnlyPassedOverReason(Details.PassedOver, PortAndWait("within"));
             return "No datagram came to " + PortAndWait("within") + ".";
         case TUDPBlockSocket::ErrEmptyDatagram: return "An empty datagram came from " + SenderText(Details) + ".";
-        case 0: {
-            const std::string_view Packet = Details.Packet;
-            return "A datagram of " + std::to_string(Packet.size()) + " bytes from " + SenderText(Details) +
-                   " is not an SNMP message: " + HexPairs(Packet.substr(0, PreviewBytes)) +
-                   (Packet.size() > PreviewBytes ? " \u2026" : "");
-        }
+        case 0:
+            return "A datagram of " + std::to_string(Details.Packet.size()) + " bytes from " + SenderText(Details) +
+                   " is not an SNMP message: " + FirstBytes(Details.Packet);
         default: return "Receiving failed: " + SocketErrorText(Details.ReceiveError);
     }
+}
+
+std::string FirstBytes(std::string_view Datagram) {
+    return HexPairs(Datagram.substr(0, PreviewBytes)) + (Datagram.size() > PreviewBytes ? " \u2026" : "");
 }
 
 std::string ShellWord(const std::string& Text) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "snmp/TrapAttempt.h"
 
@@ -15,6 +16,10 @@ namespace kerrowan {
 // The line after "Nothing...", a plain timeout included, so that each
 // attempt's record is more than one line that looks like the last.
 std::string NothingReason(const TTrapAttempt& Attempt);
+
+// A datagram's first bytes in hex, as the lines show them ("30 35 02 01 …"):
+// at most the first 64, and a mark when there are more.
+std::string FirstBytes(std::string_view Datagram);
 
 // Why an attempt could listen on IPv4 alone, from its IPv6 bind's error.
 std::string Ipv6Line(int32_t Bind6Error);

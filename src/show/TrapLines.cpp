@@ -30,20 +30,10 @@ std::vector<std::string> MovedLines(size_t Room, TLines&&... Given) {
 
 std::string FirstOrNothing(const TStringList& List) { return List.Count() > 0 ? ShowBytes(List[0]) : ""; }
 
-// What the datagram of a decoded attempt was when it was not a well-formed
-// SNMPv1 trap, and for an inform what its sender heard back; empty when it
-// was a trap.
-std::string CheckLine(const TTrapAttempt& Attempt, const TSnmpMessage& Message) {
-    const TTrapCheck Check = CheckMessage(Message);
-    switch (Check.Kind) {
-        case TTrapCheck::TKind::WellFormedTrap: return {};
-        case TTrapCheck::TKind::BrokenTrap:
-            return "A broken SNMPv1 trap: " + Check.What + "; the lines above are what could be read of it.";
-        case TTrapCheck::TKind::OtherMessage: break;
-    }
-    const bool Inform = Message.HasPdu && Message.PduTag == pdu::InformRequest;
-    return "Not an SNMPv1 trap: " + Check.What + "; the lines above are its items read in SNMPv1 trap order." +
-           (Inform ? InformAnswer(Message, Attempt.Details) : "");
+// What is wrong with a broken SNMPv1 trap; empty when it is well formed.
+std::string BrokenLine(const TTrapCheck& Check) {
+    if (Check.Kind != TTrapCheck::TKind::BrokenTrap) return {};
+    return "A broken SNMPv1 trap: " + Check.What + "; the lines above are what could be read of it.";
 }
 
 // The lines after the nine, added to Lines: the agent's up time, and every
@@ -134,10 +124,32 @@ TRead Read(const TTrapAttempt& Attempt) {
     return Read;
 }
 
+// The lines of a datagram that is no SNMPv1 trap and cannot be read as a
+// notification (an SNMPv3 message that could not be decrypted, a request
+// or a response, not SNMP at all): "Nothing...", as for a datagram that
+// cannot be taken as a trap, then what it is and its first bytes, never
+// its items read in the trap's order as if they were a trap's; then its
+// security, and what bindings it has.
+std::vector<std::string> OtherLines(const TTrapAttempt& Attempt, const TSnmpMessage& Message, const TTrapCheck& Check) {
+    const bool Inform = Message.HasPdu && Message.PduTag == pdu::InformRequest;
+    const std::string_view Packet = Attempt.Details.Packet;
+    std::vector<std::string> Lines = MovedLines(
+        Message.Bindings.size() + 4, std::string("Nothing..."),
+        "Not an SNMPv1 trap, nor a notification: " + Check.What +
+            (NotDecrypted(Message, Attempt.Details.Security) ? ", its PDU not decrypted" : "") + ". Its " +
+            std::to_string(Packet.size()) + " bytes: " + FirstBytes(Packet) +
+            (Inform ? InformAnswer(Message, Attempt.Details) : ""));
+    AddSecurityLines(Attempt, Message, Lines);
+    AddFurtherLines(Message, nullptr, Lines);
+    return Lines;
+}
+
 // The lines of an attempt whose datagram came, after any heading.
 std::vector<std::string> DatagramLines(const TTrapAttempt& Attempt, const TRead& Read) {
     const TSnmpMessage& Message = Read.Message;
     if (Read.Notification) return NotificationLines(Attempt, Message, Read.Reading);
+    const TTrapCheck Check = CheckMessage(Message);
+    if (Check.Kind == TTrapCheck::TKind::OtherMessage) return OtherLines(Attempt, Message, Check);
     // A trap may carry no bindings at all (a cold start usually does not):
     // the last two lines then keep their labels alone.
     std::vector<std::string> Lines = MovedLines(
@@ -146,12 +158,11 @@ std::vector<std::string> DatagramLines(const TTrapAttempt& Attempt, const TRead&
         "Generic: " + std::to_string(Attempt.Generic), "Specific: " + std::to_string(Attempt.Specific),
         "Seconds: " + std::to_string(Attempt.Seconds), "OID: " + FirstOrNothing(Attempt.Names),
         "Value: " + FirstOrNothing(Attempt.Values));
-    if (std::string Check = CheckLine(Attempt, Message); !Check.empty()) Lines.push_back(std::move(Check));
-    const bool Trap = Message.HasPdu && Message.PduTag == pdu::TrapV1 && Message.Version == 0;
-    if (Trap) AddDescription(V1TrapOid(Message), Lines);
+    if (std::string Broken = BrokenLine(Check); !Broken.empty()) Lines.push_back(std::move(Broken));
+    AddDescription(V1TrapOid(Message), Lines);
     AddSecurityLines(Attempt, Message, Lines);
     const uint64_t TimeStamp = static_cast<uint32_t>(Attempt.Seconds);
-    AddFurtherLines(Message, Trap ? &TimeStamp : nullptr, Lines);
+    AddFurtherLines(Message, &TimeStamp, Lines);
     return Lines;
 }
 
@@ -181,14 +192,15 @@ std::vector<std::string> AttemptLines(const TTrapAttempt& Attempt) {
     }
     const TRead Decoded = Read(Attempt);
     std::vector<std::string> Lines = Body(Attempt, &Decoded);
-    Lines.insert(Lines.begin(), Heading + WhatCame(Decoded.Message, Decoded.Notification ? &Decoded.Reading : nullptr) +
+    Lines.insert(Lines.begin(), Heading +
+                                    WhatCame(Decoded.Message, Decoded.Notification ? &Decoded.Reading : nullptr,
+                                             Attempt.Details.Security) +
                                     ", from " + SenderText(Attempt.Details));
     return Lines;
 }
 
 std::string MoreDatagramsLine(uint32_t Count) {
-    return std::to_string(Count) + (Count == 1 ? " more datagram" : " more datagrams") +
-           " came within the " + std::to_string(TTrapSNMP::DefaultTimeoutMs / 1000) + " s and " +
+    return Counted(Count) + (Count == 1 ? " more datagram" : " more datagrams") + " came right after it and " +
            (Count == 1 ? "is" : "are") + " not shown; Keep listening shows each one.";
 }
 

@@ -28,9 +28,9 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt);
 // came, from SENDER", or "At TIME: nothing") above TrapLines.
 std::vector<std::string> AttemptLines(const TTrapAttempt& Attempt);
 
-// What a single press says of the datagrams that came after the first
-// while it still listened ("2 more datagrams came within the 5 s and are
-// not shown; Keep listening shows each one.").
+// What a single press says of the datagrams that came right after the
+// first, before it ended ("2 more datagrams came right after it and are not
+// shown; Keep listening shows each one.").
 std::string MoreDatagramsLine(uint32_t Count);
 
 }  // namespace kerrowan

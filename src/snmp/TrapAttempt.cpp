@@ -1,5 +1,7 @@
 #include "snmp/TrapAttempt.h"
 
+#include <algorithm>
+
 namespace kerrowan {
 
 TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result) {
@@ -33,7 +35,8 @@ TTrapAttempt FetchAttempt(TSecurity* Security, const std::function<void(const TT
     if (Came && OnFirst) {
         OnFirst(Attempt);
         Attempt.Details.MoreDatagrams =
-            Receiver.CountUntil(Started + std::chrono::milliseconds(WaitMs));
+            Receiver.CountUntil(std::min(Started + std::chrono::milliseconds(WaitMs),
+                                         std::chrono::steady_clock::now() + std::chrono::milliseconds(AfterFirstMs)));
     }
     return Attempt;
 }

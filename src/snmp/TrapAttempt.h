@@ -39,10 +39,12 @@ TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result);
 // One attempt as every window's button makes it: FetchTrap's steps with an
 // empty destination and fresh lists. Security, when given, checks and
 // answers SNMPv3 messages. With OnFirst, the datagram that came goes to it
-// at once, and the attempt goes on listening to the end of its 5 s,
-// counting what else comes (Details.MoreDatagrams) unread, so that nothing
-// that reached the port goes unseen. Port and WaitMs are the trap port and
-// 5 s but for tests.
+// at once, and the attempt reads on what is already waiting and what comes
+// within AfterMs of it (or until its 5 s are over, if sooner), counting it
+// (Details.MoreDatagrams) unread, so that what reached the port with it is
+// not unseen; then it ends. Port and WaitMs are the trap port and 5 s but
+// for tests.
+inline constexpr int32_t AfterFirstMs = 250;
 TTrapAttempt FetchAttempt(TSecurity* Security = nullptr,
                           const std::function<void(const TTrapAttempt&)>& OnFirst = {},
                           const std::string& Port = TTrapPDU::DefaultPort,
