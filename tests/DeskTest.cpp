@@ -36,6 +36,7 @@ class TRecordingView : public TDeskView {
 public:
     std::vector<std::string> Shown;  // the record's lines as drawn
     std::vector<std::string> Said;   // every request, in words, in order
+    std::vector<std::string> Headings;  // the lines set apart as headings
     std::string Title;
     std::map<TButton, TButtonFace> Buttons;
     int TimerMs = 0;  // 0 when stopped
@@ -43,12 +44,20 @@ public:
     fs::path SaveAs;
     bool CaptureChosen = false;
     std::vector<std::string> Warnings;
+    fs::path SaveStartedIn;
+    bool ListShown = false;
+    TDatagramDetail Detail;
+    size_t RecordLine = ~size_t{0};
+    std::string Clipboard;
     int UsersOpened = 0, MibFolderOpened = 0;
     bool Busy = false;
 
-    void AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) override {
+    void AppendToRecord(const std::vector<TShownLines>& Attempts, bool NewAttempt) override {
         Said.push_back(NewAttempt ? "append" : "append to last");
-        for (const TLines* Lines : Attempts) Shown.insert(Shown.end(), Lines->begin(), Lines->end());
+        for (const TShownLines& Attempt : Attempts) {
+            if (Attempt.Headed && NewAttempt) Headings.push_back(Attempt.Lines->front());
+            Shown.insert(Shown.end(), Attempt.Lines->begin(), Attempt.Lines->end());
+        }
     }
     void DropFromRecord(const std::vector<const TLines*>& Oldest) override {
         Said.push_back("drop");
@@ -64,11 +73,16 @@ public:
     void SetTitle(const std::string& Text) override { Title = Text; }
     void ShowButton(TButton Which, const TButtonFace& Face) override { Buttons[Which] = Face; }
     void FocusReceive() override { Said.push_back("focus"); }
-    bool AskWhereToSave(fs::path& Path, bool& Capture) override {
+    bool AskWhereToSave(const fs::path& StartIn, fs::path& Path, bool& Capture) override {
+        SaveStartedIn = StartIn;
         Path = SaveAs;
         Capture = CaptureChosen;
         return !SaveAs.empty();
     }
+    void ShowList(bool Open) override { ListShown = Open; }
+    void ShowDetail(const TDatagramDetail& Shown) override { Detail = Shown; }
+    void ShowRecordLine(size_t Line) override { RecordLine = Line; }
+    void PutOnClipboard(const std::string& Text) override { Clipboard = Text; }
     void Warn(const std::string& Message) override { Warnings.push_back(Message); }
     void StartTimer(int Ms) override { TimerMs = Ms; }
     void StopTimer() override { TimerMs = 0; }

@@ -85,7 +85,7 @@ void TDesk::ReceiveClick() {
     const TTrapAttempt Attempt = AttemptWhilePainting();
     const TFetchDetails& Details = Attempt.Details;
     if (Details.BindError != 0 || Details.ReceiveError != 0) {
-        AppendLines(AttemptLines(Attempt));
+        AppendLines(AttemptLines(Attempt), true);
     } else if (Details.MoreDatagrams > 0) {
         const TLines More = {MoreDatagramsLine(Details.MoreDatagrams)};
         AppendToLast(More);
@@ -121,7 +121,7 @@ void TDesk::KeepListeningClick() {
     TTrapAttempt Failure;
     if (!Listening.Start(Failure)) {
         ShowButtons();
-        AppendLines(AttemptLines(Failure));
+        AppendLines(AttemptLines(Failure), true);
         return;
     }
     Tally = {};
@@ -166,21 +166,121 @@ bool TDesk::SavesCapture(const std::filesystem::path& Path, bool CaptureChosen) 
     return Extension == ".pcap" || (Extension != ".txt" && CaptureChosen);
 }
 
-void TDesk::SaveClick() {
+void TDesk::SaveAs(const std::function<bool(const std::filesystem::path& Path, bool Capture, std::string& Why)>& Save) {
     if (Busy) return;
     std::filesystem::path Path;
     bool CaptureChosen = false;
-    if (!View.AskWhereToSave(Path, CaptureChosen)) return;
+    if (!View.AskWhereToSave(SaveFolder, Path, CaptureChosen)) return;
     std::string Why;
     bool Saved = false;
     // Every datagram kept may be many: written off the window's thread.
-    WhilePainting(std::string(Title) + " - saving...", [&] { Saved = SaveTo(Path, SavesCapture(Path, CaptureChosen), Why); });
+    WhilePainting(std::string(Title) + " - saving...", [&] { Saved = Save(Path, SavesCapture(Path, CaptureChosen), Why); });
     View.EndBusy();
     Busy = false;
     if (Listening.Running()) ShowKeepListeningTitle();
     else View.SetTitle(Title);
     ShowButtons();
-    if (!Saved) View.Warn("The record was not saved: " + Why);
+    if (Saved) SaveFolder = Path.parent_path();
+    else View.Warn("The record was not saved: " + Why);
+}
+
+void TDesk::SaveClick() {
+    SaveAs([this](const std::filesystem::path& Path, bool Capture, std::string& Why) { return SaveTo(Path, Capture, Why); });
+}
+
+void TDesk::SaveRows(const std::vector<size_t>& Rows) {
+    const std::vector<TKeptDatagram> Chosen = KeptOfRows(Rows);
+    if (Chosen.empty()) return;
+    SaveAs([&Chosen](const std::filesystem::path& Path, bool Capture, std::string& Why) {
+        TKept Few;
+        for (const TKeptDatagram& Datagram : Chosen) Few.Add(Datagram);
+        return SaveFile(
+            Path, [&](const TChunkWriter& Write) { return Capture ? Few.WriteCapture(Write) : Few.WriteText(Write); }, Why);
+    });
+}
+
+std::vector<TKeptDatagram> TDesk::KeptOfRows(const std::vector<size_t>& Rows) const {
+    std::vector<TKeptDatagram> Chosen;
+    for (const size_t Row : Rows) {
+        TKeptDatagram Datagram;
+        if (Store.Find(List.NumberAt(Row), Datagram)) Chosen.push_back(std::move(Datagram));
+    }
+    return Chosen;
+}
+
+std::string TDesk::RowsText(const std::vector<size_t>& Rows) const {
+    std::string Text;
+    for (const TKeptDatagram& Datagram : KeptOfRows(Rows)) {
+        if (!Text.empty()) Text += "\n";
+        for (const std::string& Line : KeptLines(Datagram)) Text.append(Line).append("\n");
+    }
+    return Text;
+}
+
+void TDesk::CopyRows(const std::vector<size_t>& Rows) {
+    if (const std::string Text = RowsText(Rows); !Text.empty()) View.PutOnClipboard(Text);
+}
+
+void TDesk::ListKey() {
+    Open = !Open;
+    View.ShowList(Open);
+}
+
+void TDesk::FilterKey() {
+    if (Open) return;
+    Open = true;
+    View.ShowList(true);
+}
+
+void TDesk::FilterTyped(const std::string& Text) {
+    if (!Text.empty()) FilterKey();
+    TDatagramList::TFilter Filter = List.Filter();
+    Filter.Text = Text;
+    List.SetFilter(std::move(Filter));
+}
+
+void TDesk::FoldRepeats(bool Fold) {
+    TDatagramList::TFilter Filter = List.Filter();
+    Filter.Fold = Fold;
+    List.SetFilter(std::move(Filter));
+}
+
+void TDesk::OnlySenderOf(size_t Row) {
+    TDatagramRow Made;
+    if (!List.Row(Row, Made)) return;
+    TDatagramList::TFilter Filter = List.Filter();
+    Filter.Sender = Made.Sender;
+    List.SetFilter(std::move(Filter));
+}
+
+void TDesk::OnlyTrapOf(size_t Row) {
+    TDatagramRow Made;
+    if (!List.Row(Row, Made)) return;
+    TDatagramList::TFilter Filter = List.Filter();
+    Filter.Name = Made.Name;
+    List.SetFilter(std::move(Filter));
+}
+
+void TDesk::EveryDatagram() {
+    TDatagramList::TFilter Filter;
+    Filter.Fold = List.Filter().Fold;
+    List.SetFilter(std::move(Filter));
+}
+
+void TDesk::RowChosen(size_t Row) {
+    TKeptDatagram Datagram;
+    const uint64_t Number = List.NumberAt(Row);
+    if (!Store.Find(Number, Datagram)) return;
+    View.ShowDetail(DetailOf(Datagram));
+    // Its lines in the record, when it still shows them.
+    size_t Line = 0;
+    for (const TRecordEntry& Entry : Shown.Entries()) {
+        if (Entry.Kept == Number) {
+            View.ShowRecordLine(Line);
+            return;
+        }
+        Line += Entry.Lines.size();
+    }
 }
 
 bool TDesk::SaveTo(const std::filesystem::path& Path, bool Capture, std::string& Why) const {
@@ -200,6 +300,7 @@ void TDesk::ClearClick() {
         Store.Clear();
         View.ClearRecord();
     }
+    List.Reset();
     ShowButtons();
 }
 
@@ -226,9 +327,9 @@ bool TDesk::UseMibFolder(const std::filesystem::path& Folder, std::string& Why) 
     return true;
 }
 
-void TDesk::AppendLines(const TLines& Lines) {
+void TDesk::AppendLines(const TLines& Lines, bool Headed) {
     Store.AddNote(Lines);
-    AppendEntry({Lines, 0});
+    AppendEntry({Lines, 0, Headed});
 }
 
 void TDesk::AppendEntry(TRecordEntry Entry) {
@@ -256,23 +357,24 @@ void TDesk::AppendEntries(std::vector<TRecordEntry> Entries) {
     }
     // The oldest attempts' lines leave the top of the record, the new ones
     // come in at its end.
-    std::vector<const TLines*> Oldest, Newest;
+    std::vector<const TLines*> Oldest;
+    std::vector<TShownLines> Newest;
     for (const TRecordEntry& Old : Dropped) Oldest.push_back(&Old.Lines);
     const std::deque<TRecordEntry>& Now = Shown.Entries();
-    for (auto It = Now.end() - static_cast<std::ptrdiff_t>(Added); It != Now.end(); ++It) Newest.push_back(&It->Lines);
+    for (auto It = Now.end() - static_cast<std::ptrdiff_t>(Added); It != Now.end(); ++It) Newest.push_back({&It->Lines, It->Headed});
     if (!Oldest.empty()) View.DropFromRecord(Oldest);
     View.AppendToRecord(Newest, true);
 }
 
 void TDesk::AppendToLast(const TLines& Lines) {
     Shown.AddLines(Lines);
-    View.AppendToRecord({&Lines}, false);
+    View.AppendToRecord({{&Lines, false}}, false);
 }
 
 void TDesk::Redraw() {
     View.ClearRecord();
-    std::vector<const TLines*> All;
-    for (const TRecordEntry& Entry : Shown.Entries()) All.push_back(&Entry.Lines);
+    std::vector<TShownLines> All;
+    for (const TRecordEntry& Entry : Shown.Entries()) All.push_back({&Entry.Lines, Entry.Headed});
     View.AppendToRecord(All, true);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/DatagramList.h"
 #include "desk/DeskView.h"
 #include "desk/Kept.h"
 #include "desk/Listening.h"
@@ -66,14 +67,35 @@ public:
     // The window goes: the port is let go, nothing more drawn.
     void WindowClosing();
 
+    // The list of datagrams: the filter typed (lines holding the text), the
+    // repeats folded or not, only one row's sender or trap, or every
+    // datagram again; a row chosen (its lines and bytes shown, and its lines
+    // in the record brought into view); rows copied, or saved.
+    // The list shown beside the record, or not (Ctrl+D); a filter typed or
+    // Ctrl+F shows it too.
+    void ListKey();
+    void FilterKey();
+    bool ListOpen() const { return Open; }
+    void FilterTyped(const std::string& Text);
+    void FoldRepeats(bool Fold);
+    void OnlySenderOf(size_t Row);
+    void OnlyTrapOf(size_t Row);
+    void EveryDatagram();
+    void RowChosen(size_t Row);
+    void CopyRows(const std::vector<size_t>& Rows);
+    void SaveRows(const std::vector<size_t>& Rows);
+    // The lines of the rows' datagrams, a blank line between.
+    std::string RowsText(const std::vector<size_t>& Rows) const;
+    const TDatagramList& Datagrams() const { return List; }
+
     // The MIB folder dialog's choice: Folder's files read from now on (the
     // default folder's when empty); false with Why when it could not be
     // remembered.
     bool UseMibFolder(const std::filesystem::path& Folder, std::string& Why);
 
     // Appends lines below the earlier ones, as a press does, and keeps them
-    // beside the datagrams.
-    void AppendLines(const TLines& Lines);
+    // beside the datagrams; Headed when the first is an attempt's heading.
+    void AppendLines(const TLines& Lines, bool Headed = false);
     // Writes what is kept to Path: a capture file of every datagram, or
     // the lines of every datagram and note as UTF-8 text. False with Why
     // when it could not be written.
@@ -109,6 +131,10 @@ private:
     void AppendEntries(std::vector<TRecordEntry> Entries);
     // Says once, when they start to go, that the oldest kept datagrams go.
     void SayForgotten();
+    // Asks where and saves what Produce writes, or says why it could not.
+    void SaveAs(const std::function<bool(const std::filesystem::path& Path, bool Capture, std::string& Why)>& Save);
+    // The kept datagrams of Rows.
+    std::vector<TKeptDatagram> KeptOfRows(const std::vector<size_t>& Rows) const;
     void AppendToLast(const TLines& Lines);
     // The whole record drawn afresh from what it keeps.
     void Redraw();
@@ -123,7 +149,10 @@ private:
     TUserSetup Setup;
     TRecord Shown;
     TKept Store;
+    TDatagramList List{Store};
     TListening Listening;
+    std::filesystem::path SaveFolder;  // where the last Save went
+    bool Open = false;                 // the list beside the record
     uint64_t ForgottenBefore = 0;  // of Store, when Keep listening began
     TListened Tally;
     TMibLoading Mibs;

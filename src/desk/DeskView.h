@@ -14,6 +14,7 @@
 namespace kerrowan {
 
 class TUserSetup;
+struct TDatagramDetail;
 
 // The buttons below the record.
 enum class TButton { Receive, Keep, Save, Clear, Users };
@@ -30,6 +31,14 @@ struct TButtonFace {
 
 using TLines = std::vector<std::string>;
 
+// An attempt's lines as the record shows them, and whether the first is
+// its heading, which the record sets apart so that the eye lands on it
+// rather than on the lines under it.
+struct TShownLines {
+    const TLines* Lines;
+    bool Headed = false;
+};
+
 class TDeskView {
 public:
     virtual ~TDeskView() = default;
@@ -37,7 +46,7 @@ public:
     // The record: attempts' lines appended in one edit, the first attempt's
     // continuing the last one there unless NewAttempt; the oldest attempts'
     // lines taken from its start; emptied.
-    virtual void AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) = 0;
+    virtual void AppendToRecord(const std::vector<TShownLines>& Attempts, bool NewAttempt) = 0;
     virtual void DropFromRecord(const std::vector<const TLines*>& Oldest) = 0;
     virtual void ClearRecord() = 0;
 
@@ -45,9 +54,10 @@ public:
     virtual void ShowButton(TButton Which, const TButtonFace& Face) = 0;
     virtual void FocusReceive() = 0;
 
-    // Where to save, and whether the capture file's kind was chosen; false
-    // when the user cancelled.
-    virtual bool AskWhereToSave(std::filesystem::path& Path, bool& CaptureChosen) = 0;
+    // Where to save, starting in StartIn (the user's documents folder when
+    // empty), and whether the capture file's kind was chosen; false when
+    // the user cancelled.
+    virtual bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) = 0;
     virtual void Warn(const std::string& Message) = 0;
 
     // Calls the window logic's Tick every Ms milliseconds until stopped.
@@ -63,6 +73,15 @@ public:
     // Keeps the window painted, taking no input, and runs what is posted,
     // until Done is set; then runs what was posted before it was.
     virtual void WaitPainting(const std::atomic<bool>& Done) = 0;
+
+    // The list of datagrams: shown beside the record or not (the window
+    // widening or narrowing by ListWidth); one's lines and bytes shown
+    // beside it; the record's line Line brought into view; text on the
+    // clipboard.
+    virtual void ShowList(bool Open) = 0;
+    virtual void ShowDetail(const TDatagramDetail& Detail) = 0;
+    virtual void ShowRecordLine(size_t Line) = 0;
+    virtual void PutOnClipboard(const std::string& Text) = 0;
 
     // The dialogs: the SNMPv3 users, and the MIB folder (which chooses a
     // folder through the window logic's UseMibFolder).

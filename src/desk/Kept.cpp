@@ -191,12 +191,37 @@ bool TKept::At(size_t Index, TKeptDatagram& Datagram) const {
     return true;
 }
 
+namespace {
+
+// The first of Kept numbered after Number.
+std::deque<TKeptDatagram>::const_iterator FirstAfter(const std::deque<TKeptDatagram>& Kept, uint64_t Number) {
+    return std::upper_bound(Kept.begin(), Kept.end(), Number,
+                            [](uint64_t Wanted, const TKeptDatagram& Datagram) { return Wanted < Datagram.Number; });
+}
+
+}  // namespace
+
+bool TKept::Find(uint64_t Number, TKeptDatagram& Datagram) const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    const auto It = FirstAfter(Current.Datagrams, Number - 1);
+    if (Number == 0 || It == Current.Datagrams.end() || It->Number != Number) return false;
+    Datagram = *It;
+    return true;
+}
+
+size_t TKept::After(uint64_t Number, size_t Most, std::vector<TKeptDatagram>& Into) const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    size_t Taken = 0;
+    for (auto It = FirstAfter(Current.Datagrams, Number); It != Current.Datagrams.end() && Taken < Most; ++It, ++Taken)
+        Into.push_back(*It);
+    return Taken;
+}
+
 bool TKept::NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams,
                     std::vector<TNote>& Notes) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     const std::deque<TKeptDatagram>& Kept = Current.Datagrams;
-    auto It = std::upper_bound(Kept.begin(), Kept.end(), After,
-                               [](uint64_t Number, const TKeptDatagram& Datagram) { return Number < Datagram.Number; });
+    auto It = FirstAfter(Kept, After);
     uint64_t Upto = After;
     for (; It != Kept.end() && It->Number <= Last && Datagrams.size() < FewAtATime; ++It) {
         Datagrams.push_back(*It);

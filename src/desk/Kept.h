@@ -89,8 +89,12 @@ public:
     bool WriteText(const TWrite& Write) const;
     bool WriteCapture(const TWrite& Write) const;
 
-    // The kept datagram at Index (0 the oldest), for a list.
+    // The kept datagram at Index (0 the oldest), for a list; the one
+    // numbered Number; and up to Most of those numbered after Number, in
+    // order, appended to Into (how many).
     bool At(size_t Index, TKeptDatagram& Datagram) const;
+    bool Find(uint64_t Number, TKeptDatagram& Datagram) const;
+    size_t After(uint64_t Number, size_t Most, std::vector<TKeptDatagram>& Into) const;
 
     // The line said once the oldest start to go for room.
     static std::string ForgottenLine();

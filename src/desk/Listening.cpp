@@ -77,7 +77,7 @@ void TListening::Listen() {
         const uint64_t Number = Kept.Add(std::move(Datagram));
         if (!Shown) continue;
         const std::lock_guard<std::mutex> Held(Lock);
-        Waiting.push_back({std::move(Lines), Number});
+        Waiting.push_back({std::move(Lines), Number, true});
     }
 }
 

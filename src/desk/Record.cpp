@@ -4,7 +4,7 @@
 
 namespace kerrowan {
 
-TRecordEntry TRecord::EntryOf(const TTrapAttempt& Attempt, uint64_t Kept) { return {AttemptLines(Attempt), Kept}; }
+TRecordEntry TRecord::EntryOf(const TTrapAttempt& Attempt, uint64_t Kept) { return {AttemptLines(Attempt), Kept, true}; }
 
 std::vector<TRecordEntry> TRecord::Add(TRecordEntry Entry) {
     Current.push_back(std::move(Entry));

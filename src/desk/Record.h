@@ -20,6 +20,8 @@ struct TRecordEntry {
     std::vector<std::string> Lines;
     // The kept datagram the lines show, 0 when they show none.
     uint64_t Kept = 0;
+    // Whether the first line is an attempt's heading.
+    bool Headed = false;
 };
 
 class TRecord {

@@ -76,23 +76,41 @@ struct TRect {
 // listening, Save, Clear, SNMPv3 users) go in a client area GrownX and
 // GrownY designed pixels larger than designed (less when negative): the
 // record grows with the window, and the buttons keep their distance from
-// the bottom, in the row LayButtonRow gives.
+// the bottom, in the row LayButtonRow gives. Below them, the filter of the
+// list of datagrams: its label, its field and "Fold repeats". With the list
+// open, the record keeps its designed width and the list beside it takes
+// what the window grew.
 struct TWindowLayout {
     TRect Record;
     TRect Buttons[5];
+    TRect FilterLabel;
+    TRect Filter;
+    TRect Fold;
+    TRect List;  // zero wide when the list is closed
 };
 
 inline constexpr TRect DesignedRecord{8, 8, 513, 209};
+// How much wider the window grows when the list opens beside the record.
+inline constexpr int ListWidth = 600;
+inline constexpr int FilterHeight = 21;
 
-constexpr TWindowLayout LayWindow(int GrownX, int GrownY) {
-    const TButtonRow Row = LayButtonRow(GrownX);
+constexpr TWindowLayout LayWindow(int GrownX, int GrownY, bool ListOpen = false) {
+    const int RecordGrowX = ListOpen ? 0 : GrownX;
+    const TButtonRow Row = LayButtonRow(RecordGrowX);
     const int Top = RowTop + GrownY;
-    return {{DesignedRecord.Left, DesignedRecord.Top, DesignedRecord.Width + GrownX, DesignedRecord.Height + GrownY},
+    const int Right = DesignedRecord.Left + DesignedRecord.Width + RecordGrowX;
+    const int FilterTop = Top + RowHeight + 8;
+    constexpr int FoldWidth = 104;
+    return {{DesignedRecord.Left, DesignedRecord.Top, DesignedRecord.Width + RecordGrowX, DesignedRecord.Height + GrownY},
             {{Row.Receive, Top, Button, RowHeight},
              {Row.Keep, Top, WideButton, RowHeight},
              {Row.Save, Top, Button, RowHeight},
              {Row.Clear, Top, Button, RowHeight},
-             {Row.Users, Top, WideButton, RowHeight}}};
+             {Row.Users, Top, WideButton, RowHeight}},
+            {8, FilterTop + 3, 40, FilterHeight - 4},
+            {52, FilterTop, Right - 52 - FoldWidth - ButtonGap, FilterHeight},
+            {Right - FoldWidth, FilterTop, FoldWidth, FilterHeight},
+            {Right + 8, DesignedRecord.Top, ListOpen ? std::max(GrownX - 16, 0) : 0, FilterTop + FilterHeight - DesignedRecord.Top}};
 }
 
 }  // namespace kerrowan

@@ -1,6 +1,11 @@
 #include "ui/Form1.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +17,7 @@
 #include <QTimer>
 
 #include "desk/WindowPlace.h"
+#include "ui/DatagramPane.h"
 #include "ui/MibDialog.h"
 #include "ui/SaveDialog.h"
 #include "ui/UsersDialog.h"
@@ -49,8 +55,12 @@ TForm1::TForm1(QWidget* Parent, TDeskPlace Place)
       SaveButton(MakeButton("SaveButton", this)),
       ClearButton(MakeButton("ClearButton", this)),
       UsersButton(MakeButton("UsersButton", this)),
+      FilterLabel(new QLabel(QStringLiteral("&Filter:"), this)),
+      FilterEdit(new QLineEdit(this)),
+      FoldBox(new QCheckBox(QStringLiteral("Fol&d repeats"), this)),
       BatchTimer(new QTimer(this)),
       Logic(*this, std::move(Place)) {
+    Pane = new TDatagramPane(Logic, this);
     setWindowTitle(QString::fromLatin1(TDesk::Title));
     move(DesignedPlace.Left, DesignedPlace.Top);
     resize(OuterSize);
@@ -73,13 +83,23 @@ TForm1::TForm1(QWidget* Parent, TDeskPlace Place)
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setUndoRedoEnabled(false);
     Memo1->setTabChangesFocus(true);
+    FilterLabel->setBuddy(FilterEdit);
+    FilterEdit->setObjectName(QStringLiteral("Filter"));
+    FilterEdit->setPlaceholderText(QStringLiteral("sender, name, value, or words like failed (Ctrl+F)"));
+    FilterEdit->setClearButtonEnabled(true);
+    Pane->hide();
 
     LayOut(LayWindow(0, 0));
     setTabOrder(Button1, KeepButton);
     setTabOrder(KeepButton, SaveButton);
     setTabOrder(SaveButton, ClearButton);
     setTabOrder(ClearButton, UsersButton);
-    setTabOrder(UsersButton, Memo1);
+    // The list's filter and the list before the record, so that Tab from
+    // the record still comes back to Receive.
+    setTabOrder(UsersButton, FilterEdit);
+    setTabOrder(FilterEdit, FoldBox);
+    setTabOrder(FoldBox, Pane->List);
+    setTabOrder(Pane->List, Memo1);
     Button1->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -97,10 +117,21 @@ TForm1::TForm1(QWidget* Parent, TDeskPlace Place)
         Menu->addSeparator();
         Menu->addAction(QStringLiteral("MIB &folder..."), QKeySequence(Qt::CTRL | Qt::Key_M), this,
                         [this] { Logic.MibFolderClick(); });
+        Menu->addAction(QStringLiteral("&Datagrams"), QKeySequence(Qt::CTRL | Qt::Key_D), this, [this] { Logic.ListKey(); });
         Menu->exec(Memo1->viewport()->mapToGlobal(At));
         delete Menu;
     });
     connect(BatchTimer, &QTimer::timeout, this, [this] { Logic.Tick(); });
+    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& Typed) { Logic.FilterTyped(Typed.toStdString()); });
+    connect(FoldBox, &QCheckBox::toggled, this, [this](bool Fold) { Logic.FoldRepeats(Fold); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this, [this] { Logic.ListKey(); });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        Logic.FilterKey();
+        FilterEdit->setFocus();
+        FilterEdit->selectAll();
+    });
+    connect(new QShortcut(QKeySequence::SelectAll, this), &QShortcut::activated, this, &TForm1::SelectAllKey);
+    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &TForm1::CopyKey);
     Logic.Start();
 }
 
@@ -128,16 +159,20 @@ void TForm1::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
     if (!DesignedClient.isValid()) return;
     const QSize Grown = size() - DesignedClient;
-    LayOut(LayWindow(Grown.width(), Grown.height()));
+    LayOut(LayWindow(Grown.width(), Grown.height(), Logic.ListOpen()));
 }
 
 void TForm1::LayOut(const TWindowLayout& Layout) {
     const auto Rect = [](const TRect& Place) { return QRect(Place.Left, Place.Top, Place.Width, Place.Height); };
     Memo1->setGeometry(Rect(Layout.Record));
     for (const TButton Which : AllButtons) ButtonOf(Which)->setGeometry(Rect(Layout.Buttons[static_cast<int>(Which)]));
+    FilterLabel->setGeometry(Rect(Layout.FilterLabel));
+    FilterEdit->setGeometry(Rect(Layout.Filter));
+    FoldBox->setGeometry(Rect(Layout.Fold));
+    Pane->setGeometry(Rect(Layout.List));
 }
 
-void TForm1::AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) {
+void TForm1::AppendToRecord(const std::vector<TShownLines>& Attempts, bool NewAttempt) {
     QTextBlockFormat Hanging;
     Hanging.setLeftMargin(HangingIndent);
     Hanging.setTextIndent(-HangingIndent);
@@ -145,16 +180,21 @@ void TForm1::AppendToRecord(const std::vector<const TLines*>& Attempts, bool New
     // A gap above an attempt's first line sets each attempt apart from the one before.
     QTextBlockFormat First = Hanging;
     First.setTopMargin(AttemptGap);
+    // A heading in bold, so that the eye lands on it, not on the lines under it.
+    QTextCharFormat Plain, Bold;
+    Bold.setFontWeight(QFont::Bold);
     // One edit for the whole batch, laid out once.
     QTextCursor Cursor(Memo1->document());
     Cursor.beginEditBlock();
     Cursor.movePosition(QTextCursor::End);
-    for (const TLines* Lines : Attempts) {
-        for (size_t Index = 0; Index < Lines->size(); ++Index) {
+    for (const TShownLines& Shown : Attempts) {
+        const TLines& Lines = *Shown.Lines;
+        for (size_t Index = 0; Index < Lines.size(); ++Index) {
             const QTextBlockFormat& Format = Index == 0 && NewAttempt ? First : Hanging;
-            if (Memo1->document()->isEmpty()) Cursor.setBlockFormat(Format);
-            else Cursor.insertBlock(Format);
-            Cursor.insertText(Text((*Lines)[Index]));
+            const QTextCharFormat& Characters = Index == 0 && NewAttempt && Shown.Headed ? Bold : Plain;
+            if (Memo1->document()->isEmpty()) Cursor.setBlockFormat(Format), Cursor.setBlockCharFormat(Characters);
+            else Cursor.insertBlock(Format, Characters);
+            Cursor.insertText(Text(Lines[Index]), Characters);
         }
         NewAttempt = true;
     }
@@ -195,8 +235,35 @@ void TForm1::ShowButton(TButton Which, const TButtonFace& Face) {
 
 void TForm1::FocusReceive() { Button1->setFocus(); }
 
-bool TForm1::AskWhereToSave(std::filesystem::path& Path, bool& CaptureChosen) {
-    return AskSavePath(this, Path, CaptureChosen);
+bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) {
+    return AskSavePath(this, StartIn, Path, CaptureChosen);
+}
+
+void TForm1::ShowList(bool Open) {
+    Pane->setVisible(Open);
+    if (DesignedClient.isValid()) setMinimumSize(DesignedClient - MostShrink + QSize(Open ? ListWidth : 0, 0));
+    resize(width() + (Open ? ListWidth : -ListWidth), height());
+    LayOut(LayWindow(width() - DesignedClient.width(), height() - DesignedClient.height(), Open));
+}
+
+void TForm1::ShowDetail(const TDatagramDetail& Detail) { Pane->ShowDetail(Detail); }
+
+void TForm1::ShowRecordLine(size_t Line) {
+    QTextCursor At(Memo1->document()->findBlockByNumber(static_cast<int>(Line)));
+    Memo1->setTextCursor(At);
+    Memo1->ensureCursorVisible();
+}
+
+void TForm1::PutOnClipboard(const std::string& Text) { QApplication::clipboard()->setText(QString::fromStdString(Text)); }
+
+void TForm1::SelectAllKey() {
+    if (Pane->List->hasFocus()) Pane->List->selectAll();
+    else Memo1->selectAll();
+}
+
+void TForm1::CopyKey() {
+    if (Pane->List->hasFocus()) Logic.CopyRows(Pane->SelectedRows());
+    else Memo1->copy();
 }
 
 void TForm1::Warn(const std::string& Message) {

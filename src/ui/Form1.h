@@ -12,6 +12,9 @@
 #include "desk/Desk.h"
 #include "desk/WindowPlace.h"
 
+class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QTextEdit;
 class QPushButton;
 class QTimer;
@@ -30,6 +33,12 @@ public:
     QPushButton* SaveButton;
     QPushButton* ClearButton;
     QPushButton* UsersButton;
+    // The filter of the list of datagrams, always there, and the list
+    // beside the record when it is open.
+    QLabel* FilterLabel;
+    QLineEdit* FilterEdit;
+    QCheckBox* FoldBox;
+    class TDatagramPane* Pane;
 
     TDesk& Desk() { return Logic; }
     const TDesk& Desk() const { return Logic; }
@@ -46,13 +55,13 @@ private:
     QPushButton* ButtonOf(TButton Which) const;
     void LayOut(const TWindowLayout& Layout);
 
-    void AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) override;
+    void AppendToRecord(const std::vector<TShownLines>& Attempts, bool NewAttempt) override;
     void DropFromRecord(const std::vector<const TLines*>& Oldest) override;
     void ClearRecord() override;
     void SetTitle(const std::string& Title) override;
     void ShowButton(TButton Which, const TButtonFace& Face) override;
     void FocusReceive() override;
-    bool AskWhereToSave(std::filesystem::path& Path, bool& CaptureChosen) override;
+    bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) override;
     void Warn(const std::string& Message) override;
     void StartTimer(int Ms) override;
     void StopTimer() override;
@@ -60,7 +69,15 @@ private:
     void EndBusy() override;
     void Post(std::function<void()> Work) override;
     void WaitPainting(const std::atomic<bool>& Done) override;
+    void ShowList(bool Open) override;
+    void ShowDetail(const TDatagramDetail& Detail) override;
+    void ShowRecordLine(size_t Line) override;
+    void PutOnClipboard(const std::string& Text) override;
     void OpenUsers(TUserSetup& Setup) override;
+    // Ctrl+A and Ctrl+C from anywhere: the list's rows where it has the
+    // focus, else the record.
+    void SelectAllKey();
+    void CopyKey();
     void OpenMibFolder() override;
 
     QSize DesignedClient;  // known once the window is first shown

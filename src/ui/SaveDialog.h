@@ -8,8 +8,9 @@ class QWidget;
 
 namespace kerrowan {
 
-// The path the user chose, and whether the capture file's kind was chosen;
-// false when the user cancelled.
-bool AskSavePath(QWidget* Owner, std::filesystem::path& Path, bool& CaptureChosen);
+// The path the user chose, the dialog starting in StartIn (the user's
+// documents folder when empty), and whether the capture file's kind was
+// chosen; false when the user cancelled.
+bool AskSavePath(QWidget* Owner, const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen);
 
 }  // namespace kerrowan

@@ -162,7 +162,7 @@ void TForm1::PlaceControls(int ClientWidth, int ClientHeight) {
 
 void TForm1::Button1Click() { Logic.ReceiveClick(); }
 
-void TForm1::AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) {
+void TForm1::AppendToRecord(const std::vector<TShownLines>& Attempts, bool NewAttempt) {
     Record->Append(Attempts, NewAttempt);
 }
 

@@ -50,7 +50,7 @@ private:
     // A length at 96 pixels per inch, in the screen's pixels.
     int Scaled(int Designed) const;
 
-    void AppendToRecord(const std::vector<const TLines*>& Attempts, bool NewAttempt) override;
+    void AppendToRecord(const std::vector<TShownLines>& Attempts, bool NewAttempt) override;
     void DropFromRecord(const std::vector<const TLines*>& Oldest) override;
     void ClearRecord() override;
     void SetTitle(const std::string& Title) override;

@@ -72,16 +72,21 @@ LONG TRecordView::Length() const {
     return static_cast<LONG>(SendMessageW(Control, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&Count), 0));
 }
 
-void TRecordView::Append(const std::vector<const TLines*>& Attempts, bool NewAttempt) {
+void TRecordView::Append(const std::vector<TShownLines>& Attempts, bool NewAttempt) {
     std::string Text;
     std::vector<LONG> Firsts;  // where each attempt's first line starts, in characters after Start
+    std::vector<std::pair<LONG, LONG>> Headings;  // each heading's start and length, the same way
     LONG Characters = 0;
-    for (const TLines* Lines : Attempts) {
-        if (Lines->empty()) continue;
+    for (size_t Attempt = 0; Attempt < Attempts.size(); ++Attempt) {
+        const TLines& Lines = *Attempts[Attempt].Lines;
+        if (Lines.empty()) continue;
         Firsts.push_back(Characters);
-        for (const std::string& Line : *Lines) {
-            const std::string Paragraph = (Text.empty() ? "" : "\r") + Line;
-            Characters += static_cast<LONG>(Widen(Paragraph).size());
+        for (size_t Index = 0; Index < Lines.size(); ++Index) {
+            const std::string Paragraph = (Text.empty() ? "" : "\r") + Lines[Index];
+            const LONG Length = static_cast<LONG>(Widen(Paragraph).size());
+            if (Index == 0 && Attempts[Attempt].Headed && (Attempt > 0 || NewAttempt))
+                Headings.emplace_back(Characters + (Text.empty() ? 0 : 1), Length - (Text.empty() ? 0 : 1));
+            Characters += Length;
             Text += Paragraph;
         }
     }
@@ -97,6 +102,17 @@ void TRecordView::Append(const std::vector<const TLines*>& Attempts, bool NewAtt
     for (size_t Index = 0; Index < Firsts.size(); ++Index) {
         const LONG At = First + Firsts[Index];
         if (At > 0 && (Index > 0 || NewAttempt)) Format(Control, At, At, PFM_SPACEBEFORE, AttemptGapTwips, RowTwips);
+    }
+    // Every heading in bold, so that the eye lands on it.
+    CHARFORMAT2W Weight{};
+    Weight.cbSize = sizeof Weight;
+    Weight.dwMask = CFM_BOLD;
+    Select(Control, First, -1);
+    SendMessageW(Control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&Weight));
+    Weight.dwEffects = CFE_BOLD;
+    for (const auto& [At, Count] : Headings) {
+        Select(Control, First + At, First + At + Count);
+        SendMessageW(Control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&Weight));
     }
     SendMessageW(Control, WM_SETREDRAW, TRUE, 0);
     ShowEnd();

@@ -22,7 +22,8 @@ public:
 
     // Appends attempts' lines in one edit; the first attempt's continue the
     // last one already there unless NewAttempt.
-    void Append(const std::vector<const TLines*>& Attempts, bool NewAttempt);
+    // A heading's line is set in bold.
+    void Append(const std::vector<TShownLines>& Attempts, bool NewAttempt);
     // Takes the lines of attempts dropped from the record's start out of the control.
     void DropFirst(const std::vector<const TLines*>& Dropped);
     void Clear();

@@ -1,0 +1,218 @@
+#include "ui/DatagramPane.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kerrowan {
+namespace {
+
+// How often the list takes in what came; and how many rows it keeps made.
+constexpr int FollowMs = 200;
+constexpr size_t RowsKeptMade = 512;
+constexpr int OffsetRole = Qt::UserRole, CountRole = Qt::UserRole + 1, StopRole = Qt::UserRole + 2;
+
+QString Text(const std::string& Utf8) { return QString::fromStdString(Utf8); }
+
+}  // namespace
+
+TDatagramModel::TDatagramModel(TDesk& Desk, QObject* Parent) : QAbstractTableModel(Parent), Desk(Desk) {}
+
+int TDatagramModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : Count; }
+
+int TDatagramModel::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : static_cast<int>(RowColumnCount);
+}
+
+const TDatagramRow* TDatagramModel::RowAt(int Row) const {
+    auto Found = Made.find(Row);
+    if (Found != Made.end()) return &Found->second;
+    TDatagramRow Fresh;
+    if (!Desk.Datagrams().Row(static_cast<size_t>(Row), Fresh)) return nullptr;
+    if (Made.size() >= RowsKeptMade) Made.clear();
+    return &Made.emplace(Row, std::move(Fresh)).first->second;
+}
+
+QVariant TDatagramModel::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid() || Index.row() >= Count) return {};
+    const TDatagramRow* Row = RowAt(Index.row());
+    if (Row == nullptr) return {};
+    switch (Role) {
+        case Qt::DisplayRole: return Text(Row->Cells()[static_cast<size_t>(Index.column())]);
+        case Qt::ToolTipRole: return Row->Mark == TMark::None ? QVariant() : Text(MarkWords(Row->Mark));
+        // A failure stands out: the whole row on a warning colour.
+        case Qt::BackgroundRole: return Row->Mark == TMark::None ? QVariant() : QColor(255, 214, 204);
+        default: return {};
+    }
+}
+
+QVariant TDatagramModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal || Section < 0 || Section >= static_cast<int>(RowColumnCount))
+        return {};
+    return QString::fromLatin1(RowColumns[Section]);
+}
+
+bool TDatagramModel::Follow() {
+    const TDatagramList& List = Desk.Datagrams();
+    const uint64_t NowResets = List.Resets();
+    const int Now = static_cast<int>(List.Rows());
+    if (NowResets != Resets || Now < Count) {
+        beginResetModel();
+        Resets = NowResets;
+        Count = Now;
+        Made.clear();
+        endResetModel();
+        return false;
+    }
+    if (Now == Count) return false;
+    beginInsertRows({}, Count, Now - 1);
+    Count = Now;
+    endInsertRows();
+    return true;
+}
+
+TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
+    : QWidget(Parent),
+      List(new QTableView(this)),
+      Details(new QTabWidget(this)),
+      DetailLines(new QPlainTextEdit(this)),
+      BytesTree(new QTreeWidget(this)),
+      BytesDump(new QPlainTextEdit(this)),
+      Desk(Desk),
+      Rows(new TDatagramModel(Desk, this)),
+      Poll(new QTimer(this)) {
+    List->setObjectName(QStringLiteral("Datagrams"));
+    List->setModel(Rows);
+    List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List->setWordWrap(false);
+    // Rows of one height, which a view of a million need not measure.
+    List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    List->verticalHeader()->setDefaultSectionSize(List->fontMetrics().height() + 4);
+    List->verticalHeader()->hide();
+    List->horizontalHeader()->setStretchLastSection(true);
+    List->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QPlainTextEdit* Shown : {DetailLines, BytesDump}) {
+        Shown->setReadOnly(true);
+        Shown->setLineWrapMode(Shown == BytesDump ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    }
+    BytesDump->setFont(QFont(QStringLiteral("Monospace")));
+    BytesDump->document()->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    BytesTree->setHeaderHidden(true);
+    auto* Bytes = new QSplitter(Qt::Horizontal, this);
+    Bytes->addWidget(BytesTree);
+    Bytes->addWidget(BytesDump);
+    Details->addTab(DetailLines, QStringLiteral("Lines"));
+    Details->addTab(Bytes, QStringLiteral("Bytes"));
+    auto* Split = new QSplitter(Qt::Vertical, this);
+    Split->addWidget(List);
+    Split->addWidget(Details);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Split);
+
+    connect(List->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& Current) {
+                if (Current.isValid()) this->Desk.RowChosen(static_cast<size_t>(Current.row()));
+            });
+    connect(BytesTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Item) {
+        if (Item != nullptr)
+            LightUp(Item->data(0, OffsetRole).toULongLong(), Item->data(0, CountRole).toULongLong(), Item->data(0, StopRole).toBool());
+    });
+    connect(List, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        const QModelIndex Index = List->indexAt(At);
+        QMenu Menu(this);
+        if (Index.isValid()) {
+            const size_t Row = static_cast<size_t>(Index.row());
+            Menu.addAction(QStringLiteral("Only this &sender"), this, [this, Row] { this->Desk.OnlySenderOf(Row); });
+            Menu.addAction(QStringLiteral("Only this &trap"), this, [this, Row] { this->Desk.OnlyTrapOf(Row); });
+        }
+        Menu.addAction(QStringLiteral("&Every datagram"), this, [this] { this->Desk.EveryDatagram(); });
+        Menu.addSeparator();
+        Menu.addAction(QStringLiteral("&Copy"), this, [this] { this->Desk.CopyRows(SelectedRows()); });
+        Menu.addAction(QStringLiteral("Sa&ve..."), this, [this] { this->Desk.SaveRows(SelectedRows()); });
+        Menu.exec(List->viewport()->mapToGlobal(At));
+    });
+    connect(Poll, &QTimer::timeout, this, &TDatagramPane::Follow);
+    Poll->start(FollowMs);
+}
+
+void TDatagramPane::Follow() {
+    // The newest in view, unless the user scrolled away from it.
+    const QScrollBar* Bar = List->verticalScrollBar();
+    const bool AtEnd = Bar->value() >= Bar->maximum();
+    if (Rows->Follow() && AtEnd) List->scrollToBottom();
+}
+
+std::vector<size_t> TDatagramPane::SelectedRows() const {
+    std::vector<size_t> Chosen;
+    for (const QModelIndex& Index : List->selectionModel()->selectedRows()) Chosen.push_back(static_cast<size_t>(Index.row()));
+    std::sort(Chosen.begin(), Chosen.end());
+    return Chosen;
+}
+
+void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
+    QString Lines;
+    for (const std::string& Line : Detail.Lines) Lines += Text(Line) + QLatin1Char('\n');
+    Lines.chop(1);
+    DetailLines->setPlainText(Lines);
+    BytesDump->setPlainText(Text(Detail.Dump));
+    // The items built apart, then put in at once: a datagram of ten
+    // thousand bindings is thirty thousand of them.
+    BytesTree->clear();
+    QList<QTreeWidgetItem*> Top;
+    std::vector<QTreeWidgetItem*> Open;  // the latest item at each depth
+    for (const TByteItem& Item : Detail.Layout.Items) {
+        auto* Made = new QTreeWidgetItem(QStringList{Text(Item.Line())});
+        Made->setData(0, OffsetRole, static_cast<qulonglong>(Item.Offset));
+        Made->setData(0, CountRole, static_cast<qulonglong>(Item.HeaderLength + Item.Length));
+        const size_t Depth = static_cast<size_t>(Item.Depth);
+        Open.resize(Depth + 1);
+        Open[Depth] = Made;
+        if (Depth == 0 || Open[Depth - 1] == nullptr) Top << Made;
+        else Open[Depth - 1]->addChild(Made);
+    }
+    QTreeWidgetItem* Stop = nullptr;
+    if (Detail.Layout.Stopped) {
+        Stop = new QTreeWidgetItem(QStringList{Text(Detail.Layout.StopLine())});
+        Stop->setData(0, OffsetRole, static_cast<qulonglong>(Detail.Layout.StopOffset));
+        Stop->setData(0, CountRole, static_cast<qulonglong>(Detail.Dump.size() / (HexDumpRow + 1) * 16 + 16));
+        Stop->setData(0, StopRole, true);
+        Stop->setForeground(0, QColor(170, 0, 0));
+        Top << Stop;
+    }
+    BytesTree->insertTopLevelItems(0, Top);
+    if (Top.size() <= 4) BytesTree->expandToDepth(1);
+    // Where reading stopped is what a broken agent's user looks for first.
+    if (Stop != nullptr) BytesTree->setCurrentItem(Stop);
+}
+
+void TDatagramPane::LightUp(size_t Offset, size_t Count, bool Stop) {
+    QList<QTextEdit::ExtraSelection> Lit;
+    const size_t Size = static_cast<size_t>(BytesDump->document()->characterCount());
+    for (const auto& [Start, Length] : HexDumpRanges(Offset, Count)) {
+        if (Start >= Size) break;
+        QTextEdit::ExtraSelection Part;
+        Part.cursor = QTextCursor(BytesDump->document());
+        Part.cursor.setPosition(static_cast<int>(Start));
+        Part.cursor.setPosition(static_cast<int>(std::min(Start + Length, Size - 1)), QTextCursor::KeepAnchor);
+        Part.format.setBackground(Stop ? QColor(255, 170, 160) : QColor(255, 236, 140));
+        Lit << Part;
+    }
+    BytesDump->setExtraSelections(Lit);
+    if (!Lit.isEmpty()) {
+        BytesDump->setTextCursor(QTextCursor(Lit.front().cursor.block()));
+        BytesDump->ensureCursorVisible();
+    }
+}
+
+}  // namespace kerrowan

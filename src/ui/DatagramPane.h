@@ -1,0 +1,71 @@
+// The Qt window's list of every datagram kept, beside the record: a table
+// whose rows are made only as they are drawn (a million stay quick), and
+// below it one datagram's lines and bytes, its BER items as a tree whose
+// chosen item's bytes light up in the hex dump. What each row says, what
+// the filter keeps and what a chosen row shows are the window logic's; this
+// only draws them.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "desk/Desk.h"
+
+class QPlainTextEdit;
+class QTableView;
+class QTabWidget;
+class QTreeWidget;
+class QTimer;
+
+namespace kerrowan {
+
+// The list's rows as Qt asks for them, each made once it is drawn.
+class TDatagramModel : public QAbstractTableModel {
+public:
+    explicit TDatagramModel(TDesk& Desk, QObject* Parent);
+    int rowCount(const QModelIndex& Parent = {}) const override;
+    int columnCount(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+    // Takes in what changed: rows made afresh, or rows that came. True when
+    // rows came at the end.
+    bool Follow();
+
+private:
+    const TDatagramRow* RowAt(int Row) const;
+
+    TDesk& Desk;
+    int Count = 0;
+    uint64_t Resets = 0;
+    mutable std::map<int, TDatagramRow> Made;  // the rows drawn lately
+};
+
+class TDatagramPane : public QWidget {
+    Q_OBJECT
+
+public:
+    TDatagramPane(TDesk& Desk, QWidget* Parent);
+
+    QTableView* List;
+    QTabWidget* Details;
+    QPlainTextEdit* DetailLines;
+    QTreeWidget* BytesTree;
+    QPlainTextEdit* BytesDump;
+
+    void ShowDetail(const TDatagramDetail& Detail);
+    std::vector<size_t> SelectedRows() const;
+    TDatagramModel& Model() { return *Rows; }
+
+private:
+    // The bytes of the chosen item lit up in the dump.
+    void LightUp(size_t Offset, size_t Count, bool Stop);
+    void Follow();
+
+    TDesk& Desk;
+    TDatagramModel* Rows;
+    QTimer* Poll;
+};
+
+}  // namespace kerrowan
