@@ -49,6 +49,7 @@ public:
     TDatagramDetail Detail;
     size_t RecordLine = ~size_t{0};
     std::string Clipboard;
+    std::string FilterText = "(never shown)", Narrowing;
     int UsersOpened = 0, MibFolderOpened = 0;
     bool Busy = false;
 
@@ -83,6 +84,10 @@ public:
     void ShowDetail(const TDatagramDetail& Shown) override { Detail = Shown; }
     void ShowRecordLine(size_t Line) override { RecordLine = Line; }
     void PutOnClipboard(const std::string& Text) override { Clipboard = Text; }
+    void ShowFilter(const std::string& Text, const std::string& Words) override {
+        FilterText = Text;
+        Narrowing = Words;
+    }
     void Warn(const std::string& Message) override { Warnings.push_back(Message); }
     void StartTimer(int Ms) override { TimerMs = Ms; }
     void StopTimer() override { TimerMs = 0; }
@@ -594,6 +599,90 @@ TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
     EXPECT_EQ(View.Warnings[0].rfind("The record was not saved: ", 0), 0u) << View.Warnings[0];
     EXPECT_NE(View.Warnings[0].find("folder"), std::string::npos) << View.Warnings[0];
     EXPECT_EQ(Desk->Record().Entries().size(), 3u);
+}
+
+// The list beside the record: Ctrl+D opens and closes it, typing in the
+// filter opens it; a chosen row shows its lines and bytes and brings its
+// lines in the record into view; the context menu's narrowing, Copy and
+// Save act on the rows chosen.
+TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
+    const auto Desk = MakeDesk();
+    Desk->KeepListeningClick();
+    ASSERT_TRUE(Desk->KeepingOn());
+    for (const std::string Community : {"alpha", "beta", "gamma"}) TrapTo(Community)();
+    test::SendUdp(Port, "not SNMP at all");
+    for (int Tick = 0; Tick < 3000 && Desk->Kept().Datagrams() < 4; ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Desk->Tick();
+    Desk->KeepListeningClick();
+    ASSERT_EQ(Desk->Kept().Datagrams(), 4u);
+
+    Desk->ListKey();
+    EXPECT_TRUE(View.ListShown && Desk->ListOpen());
+    Desk->ListKey();
+    EXPECT_FALSE(View.ListShown);
+    Desk->FilterTyped("COMMUNITY: BETA");
+    EXPECT_TRUE(View.ListShown) << "typing a filter opens the list";
+    ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    ASSERT_EQ(Desk->Datagrams().Rows(), 1u);
+
+    Desk->RowChosen(0);
+    TKeptDatagram Beta;
+    ASSERT_TRUE(Desk->Kept().At(1, Beta));
+    EXPECT_EQ(View.Detail.Number, Beta.Number);
+    EXPECT_EQ(View.Detail.Lines, KeptLines(Beta));
+    EXPECT_EQ(View.Detail.Dump, HexDump(Beta.Datagram));
+    // Where the record shows it: the line its entry starts at.
+    ASSERT_LT(View.RecordLine, View.Shown.size());
+    EXPECT_EQ(View.Shown[View.RecordLine], KeptLines(Beta)[0]);
+    EXPECT_EQ(View.Shown[View.RecordLine + 4], "Community: beta");
+
+    Desk->CopyRows({0});
+    EXPECT_EQ(View.Clipboard, Desk->RowsText({0}));
+    EXPECT_NE(View.Clipboard.find("Community: beta\n"), std::string::npos) << View.Clipboard;
+    EXPECT_EQ(View.Clipboard.find("alpha"), std::string::npos) << View.Clipboard;
+
+    // Every datagram again, its filter's box emptied; then one sender's
+    // only: all four came from its address, each from a port of its own.
+    Desk->EveryDatagram();
+    EXPECT_EQ(View.FilterText, "");
+    EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
+    Desk->OnlySenderOf(3);
+    EXPECT_EQ(View.Narrowing, "Only datagrams from 127.0.0.1");
+    ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
+    Desk->OnlyTrapOf(0);
+    ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    EXPECT_EQ(Desk->Datagrams().Rows(), 3u) << "the three traps, not what is not SNMP";
+    TDatagramRow Trap;
+    ASSERT_TRUE(Desk->Datagrams().Row(0, Trap));
+    EXPECT_EQ(View.Narrowing, "Only " + Trap.Name + " from 127.0.0.1");
+    Desk->FoldRepeats(true);
+    ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    EXPECT_EQ(Desk->Datagrams().Rows(), 1u);
+    TDatagramRow Folded;
+    ASSERT_TRUE(Desk->Datagrams().Row(0, Folded));
+    EXPECT_EQ(Folded.Count, 3u);
+
+    // The folded row saves the one datagram it shows; text and capture alike.
+    View.SaveAs = Root / "rows.txt";
+    Desk->SaveRows({0});
+    EXPECT_TRUE(View.Warnings.empty());
+    const std::string Saved = FileText(Root / "rows.txt");
+    EXPECT_NE(Saved.find("Community: gamma\n"), std::string::npos) << Saved;
+    EXPECT_EQ(Saved.find("Community: alpha"), std::string::npos) << Saved;
+    EXPECT_NE(View.SaveStartedIn, Root);
+    Desk->SaveRows({0});
+    EXPECT_EQ(View.SaveStartedIn, Root) << "the next Save starts where the last one went";
+
+    // Cleared, the list is empty; Undo brings its rows back.
+    Desk->EveryDatagram();
+    EXPECT_EQ(View.Narrowing, "");
+    Desk->FoldRepeats(false);
+    Desk->ClearClick();
+    EXPECT_EQ(Desk->Datagrams().Rows(), 0u);
+    Desk->UndoKey();
+    EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
 }
 
 TEST_F(DeskTest, TheUsersAndMibFolderActionsOpenTheirDialogsAndChooseAFolder) {

@@ -1,6 +1,9 @@
 // The window pressed for real: each press listens on UDP port 162 while a
 // sender repeats its trap every 100 ms until the press returns.
+#include <QCheckBox>
 #include <QClipboard>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -27,7 +30,9 @@
 #include "net/PortHelper.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
+#include "ui/DatagramPane.h"
 #include "ui/Form1.h"
+#include "desk/WindowPlace.h"
 #include "mib/MibNames.h"
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
@@ -672,6 +677,99 @@ private slots:
     }
 
     // Run alone on a 1280 x 800 screen scaled by 2 as well as on the usual one.
+    // Ctrl+D opens the list beside the record, a row for each datagram kept,
+    // a failure on a warning colour; what is typed in the filter narrows
+    // it; a chosen row shows its lines and bytes, where reading stopped
+    // chosen for a broken one; Fold repeats makes one row of a storm; Ctrl+A
+    // and Ctrl+C copy the list's rows where it has the focus, the record
+    // from anywhere else.
+    void theListShowsEachDatagramNarrowsAndShowsItsBytes() {
+        TForm1 Form;
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        QTest::keyClick(&Form, Qt::Key_K, Qt::AltModifier);
+        QTRY_COMPARE(Form.KeepButton->text(), QStringLiteral("&Stop"));
+        test::TrapFields Fields;
+        const std::string Whole = test::TrapDatagram(Fields);
+        for (const char* Community : {"alpha", "beta"}) {
+            Fields.Community = Community;
+            test::SendUdp(162, test::TrapDatagram(Fields));
+        }
+        test::SendUdp(162, Whole.substr(0, Whole.size() - 2));
+        QTRY_COMPARE_WITH_TIMEOUT(Form.Desk().Kept().Datagrams(), size_t{3}, PressMs);
+        QTest::keyClick(&Form, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(Form.KeepButton->text(), QStringLiteral("&Keep listening"));
+
+        const int Narrow = Form.width();
+        QVERIFY(!Form.Pane->isVisible());
+        QTest::keyClick(&Form, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(Form.Pane->isVisible());
+        QTRY_COMPARE(Form.width(), Narrow + ListWidth);
+        QAbstractItemModel* Rows = Form.Pane->List->model();
+        QTRY_COMPARE(Rows->rowCount(), 3);
+        const auto Cell = [Rows](int Row, const char* Column) {
+            const auto At = std::find_if(std::begin(RowColumns), std::end(RowColumns),
+                                         [Column](const char* Name) { return std::string(Name) == Column; });
+            return Rows->index(Row, static_cast<int>(At - std::begin(RowColumns))).data().toString();
+        };
+        QCOMPARE(Cell(0, "What"), QStringLiteral("SNMPv1 Trap"));
+        QCOMPARE(Cell(1, "Security"), QStringLiteral("community beta"));
+        QVERIFY(!Rows->index(0, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY2(Rows->index(2, 0).data(Qt::BackgroundRole).isValid(), "a broken datagram does not stand out");
+        QCOMPARE(Rows->index(2, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("broken"));
+
+        // Ctrl+F, then typing: only the lines holding it, in any case.
+        QTest::keyClick(&Form, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(Form.FilterEdit->hasFocus());
+        QTest::keyClicks(Form.FilterEdit, QStringLiteral("BETA"));
+        QTRY_COMPARE(Rows->rowCount(), 1);
+        QCOMPARE(Cell(0, "Security"), QStringLiteral("community beta"));
+        Form.FilterEdit->selectAll();
+        QTest::keyClick(Form.FilterEdit, Qt::Key_Backspace);
+        QTRY_COMPARE(Rows->rowCount(), 3);
+
+        // The broken one chosen from the keyboard: its lines, and its bytes
+        // with where reading stopped chosen and lit.
+        Form.Pane->List->setFocus();
+        QTRY_VERIFY(Form.Pane->List->hasFocus());
+        QTest::keyClick(Form.Pane->List, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(Form.Pane->List->currentIndex().row(), 2);
+        TKeptDatagram Broken;
+        QVERIFY(Form.Desk().Kept().At(2, Broken));
+        QCOMPARE(Form.Pane->DetailLines->toPlainText().split(QLatin1Char('\n')).first(),
+                 QString::fromStdString(KeptLines(Broken)[0]));
+        QTreeWidgetItem* Stop = Form.Pane->BytesTree->currentItem();
+        QVERIFY(Stop != nullptr);
+        QVERIFY2(Stop->text(0).startsWith(QStringLiteral("Reading stopped at 0x")), qPrintable(Stop->text(0)));
+        QVERIFY(!Form.Pane->BytesDump->extraSelections().isEmpty());
+        QCOMPARE(Form.Pane->BytesDump->toPlainText().left(4), QStringLiteral("0000"));
+
+        // Ctrl+A and Ctrl+C on the list: every row's lines.
+        QTest::keyClick(Form.Pane->List, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Form.Pane->List, Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::clipboard()->text().toStdString(), Form.Desk().RowsText({0, 1, 2}));
+
+        // Folded: the two whole traps are one row of two.
+        Form.FoldBox->setFocus();
+        QTest::keyClick(Form.FoldBox, Qt::Key_Space);
+        QVERIFY(Form.FoldBox->isChecked());
+        QTRY_COMPARE(Rows->rowCount(), 2);
+        QVERIFY2(Cell(0, "Count").startsWith(QStringLiteral("2")), qPrintable(Cell(0, "Count")));
+
+        // From the button, Ctrl+A and Ctrl+C copy the record.
+        Form.Button1->setFocus();
+        QTRY_VERIFY(Form.Button1->hasFocus());
+        QTest::keyClick(Form.Button1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Form.Button1, Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::clipboard()->text(), Form.Memo1->toPlainText());
+
+        // Ctrl+D again: the list goes and the window is as it was.
+        QTest::keyClick(&Form, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(!Form.Pane->isVisible());
+        QTRY_COMPARE(Form.width(), Narrow);
+    }
+
     void staysWhollyOnScreen() {
         TForm1 Form;
         Form.show();

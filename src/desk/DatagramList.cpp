@@ -96,6 +96,11 @@ TDatagramRow RowOf(const TKeptDatagram& Kept) {
     return Row;
 }
 
+std::string TDatagramList::TFilter::Narrowing() const {
+    if (Sender.empty() && Name.empty()) return {};
+    return "Only " + (Name.empty() ? std::string("datagrams") : Name) + (Sender.empty() ? "" : " from " + Sender);
+}
+
 TDatagramDetail DetailOf(const TKeptDatagram& Kept) {
     return {Kept.Number, KeptLines(Kept), HexDump(Kept.Datagram), LayOutBytes(Kept.Datagram)};
 }
@@ -227,11 +232,8 @@ bool TDatagramList::AwaitScanned(int Ms) const {
 }
 
 bool TDatagramList::Matches(const TKeptDatagram& Datagram, const TFilter& Filter, const std::string& Text) const {
-    if (!Filter.Sender.empty() || !Filter.Name.empty()) {
-        const TDatagramRow Made = RowOf(Datagram);
-        if (!Filter.Sender.empty() && Made.Sender != Filter.Sender) return false;
-        if (!Filter.Name.empty() && Made.Name != Filter.Name) return false;
-    }
+    if (!Filter.Sender.empty() && Datagram.Sender.Text() != Filter.Sender) return false;
+    if (!Filter.Name.empty() && RowOf(Datagram).Name != Filter.Name) return false;
     if (Text.empty()) return true;
     for (const std::string& Line : KeptLines(Datagram))
         if (Lowered(Line).find(Text) != std::string::npos) return true;
@@ -262,7 +264,9 @@ void TDatagramList::Scan() {
                 Matched.push_back(Datagram->Number);
                 continue;
             }
-            const auto Key = std::make_pair(Made.Sender, Made.Name + "\n" + Made.What);
+            // A failed one is no repeat of one that went well.
+            const auto Key = std::make_pair(Datagram->Sender.Text(),
+                                            Made.Name + "\n" + Made.What + "\n" + MarkWords(Made.Mark));
             auto [At, New] = GroupOf.try_emplace(Key, Groups.size());
             if (New) Groups.push_back({Datagram->Number, 0, Datagram->At, Datagram->At});
             TGroup& Group = Groups[At->second];

@@ -3,8 +3,9 @@
 // many bindings and bytes, and a mark when it failed (authentication, what
 // could not be decrypted, broken, not SNMP). A filter narrows it to the
 // datagrams whose lines hold a text, or to one sender or one trap, and
-// repeats can be folded (the same trap from the same sender as one row,
-// with its count and rate). Filtering goes on a thread of its own, through
+// repeats can be folded (the same trap from the same address as one row,
+// with its count and rate): an agent sends from whatever port it is given,
+// so a sender is its address. Filtering goes on a thread of its own, through
 // whatever is kept, so that the window never waits for it; the window asks
 // for the rows it draws, and only those are made.
 #pragma once
@@ -63,11 +64,14 @@ class TDatagramList {
 public:
     struct TFilter {
         std::string Text;    // lines holding it, in any case
-        std::string Sender;  // exactly this sender, or any
+        std::string Sender;  // from this address (any port), or any
         std::string Name;    // exactly this trap, or any
         bool Fold = false;   // repeats as one row
         bool Narrows() const { return !Text.empty() || !Sender.empty() || !Name.empty(); }
         bool operator==(const TFilter&) const = default;
+        // What narrows it besides the text, in words: "Only datagrams from
+        // 192.0.2.1", "Only coldStart"; empty when nothing does.
+        std::string Narrowing() const;
     };
 
     explicit TDatagramList(const TKept& Store);

@@ -246,11 +246,11 @@ void TDesk::FoldRepeats(bool Fold) {
 }
 
 void TDesk::OnlySenderOf(size_t Row) {
-    TDatagramRow Made;
-    if (!List.Row(Row, Made)) return;
+    TKeptDatagram Datagram;
+    if (!Store.Find(List.NumberAt(Row), Datagram)) return;
     TDatagramList::TFilter Filter = List.Filter();
-    Filter.Sender = Made.Sender;
-    List.SetFilter(std::move(Filter));
+    Filter.Sender = Datagram.Sender.Text();
+    Narrow(std::move(Filter));
 }
 
 void TDesk::OnlyTrapOf(size_t Row) {
@@ -258,12 +258,19 @@ void TDesk::OnlyTrapOf(size_t Row) {
     if (!List.Row(Row, Made)) return;
     TDatagramList::TFilter Filter = List.Filter();
     Filter.Name = Made.Name;
-    List.SetFilter(std::move(Filter));
+    Narrow(std::move(Filter));
 }
 
 void TDesk::EveryDatagram() {
     TDatagramList::TFilter Filter;
     Filter.Fold = List.Filter().Fold;
+    Narrow(std::move(Filter));
+}
+
+void TDesk::Narrow(TDatagramList::TFilter Filter) {
+    // The window shows what narrows its list, so that rows left out are
+    // never taken for rows that did not come.
+    View.ShowFilter(Filter.Text, Filter.Narrowing());
     List.SetFilter(std::move(Filter));
 }
 

@@ -121,6 +121,8 @@ public:
     bool KeepingOn() const { return Listening.Running(); }
 
 private:
+    // The list narrowed by Filter, the window told.
+    void Narrow(TDatagramList::TFilter Filter);
     TTrapAttempt AttemptWhilePainting();
     // Runs Work on a thread of its own while the window keeps painting and
     // takes no input, its title saying Doing.

@@ -82,6 +82,10 @@ public:
     virtual void ShowDetail(const TDatagramDetail& Detail) = 0;
     virtual void ShowRecordLine(size_t Line) = 0;
     virtual void PutOnClipboard(const std::string& Text) = 0;
+    // The filter as it now is: its text (set in the filter's box when it
+    // was changed elsewhere) and what else narrows the list, in words,
+    // shown beside it (empty: nothing).
+    virtual void ShowFilter(const std::string& Text, const std::string& Narrowing) = 0;
 
     // The dialogs: the SNMPv3 users, and the MIB folder (which chooses a
     // folder through the window logic's UseMibFolder).

@@ -203,13 +203,16 @@ TByteLayout LayOutBytes(std::string_view Datagram) {
         Layout.StopReason = "the datagram is empty";
         return Layout;
     }
+    // The first byte says first whether this is SNMP at all, before
+    // whatever length follows it is believed.
+    const uint8_t First = static_cast<uint8_t>(Datagram[0]);
     if (Status != TBerReader::TStatus::Ok || Tag != ber::Sequence) {
         Layout.Stopped = true;
-        Layout.StopReason = Status == TBerReader::TStatus::Ok ? "an SNMP message begins with a SEQUENCE (30), not " + HexByte(Tag)
+        Layout.StopReason = First != ber::Sequence ? "an SNMP message begins with a SEQUENCE (0x30), not " + HexByte(First)
                             : Status == TBerReader::TStatus::Truncated
                                 ? "the message says it is longer than the " + std::to_string(Datagram.size()) + " bytes that came"
                                 : "no BER identifier and length that SNMP has stand here";
-        if (Status != TBerReader::TStatus::Truncated) return Layout;
+        if (First != ber::Sequence || Status != TBerReader::TStatus::Truncated) return Layout;
     }
     TWalk Walk(Datagram, Layout);
     const size_t Inside = static_cast<size_t>(Contents.data() - Datagram.data());

@@ -1,8 +1,11 @@
 #include "ui/DatagramPane.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -72,6 +75,11 @@ bool TDatagramModel::Follow() {
         endResetModel();
         return false;
     }
+    // A folded row's count and rate go on as its repeats come.
+    if (List.Filter().Fold && Count > 0) {
+        Made.clear();
+        emit dataChanged(index(0, 0), index(Count - 1, static_cast<int>(RowColumnCount) - 1));
+    }
     if (Now == Count) return false;
     beginInsertRows({}, Count, Now - 1);
     Count = Now;
@@ -81,6 +89,8 @@ bool TDatagramModel::Follow() {
 
 TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
     : QWidget(Parent),
+      Narrowed(new QLabel(this)),
+      EveryButton(new QPushButton(QStringLiteral("&Every datagram"), this)),
       List(new QTableView(this)),
       Details(new QTabWidget(this)),
       DetailLines(new QPlainTextEdit(this)),
@@ -116,9 +126,15 @@ TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
     auto* Split = new QSplitter(Qt::Vertical, this);
     Split->addWidget(List);
     Split->addWidget(Details);
+    auto* Narrowing = new QHBoxLayout;
+    Narrowing->addWidget(Narrowed, 1);
+    Narrowing->addWidget(EveryButton);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addLayout(Narrowing);
     Layout->addWidget(Split);
+    ShowNarrowing({});
+    connect(EveryButton, &QPushButton::clicked, this, [this] { this->Desk.EveryDatagram(); });
 
     connect(List->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& Current) {
@@ -194,6 +210,12 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
     if (Top.size() <= 4) BytesTree->expandToDepth(1);
     // Where reading stopped is what a broken agent's user looks for first.
     if (Stop != nullptr) BytesTree->setCurrentItem(Stop);
+}
+
+void TDatagramPane::ShowNarrowing(const std::string& Narrowing) {
+    Narrowed->setText(Text(Narrowing + "."));
+    Narrowed->setVisible(!Narrowing.empty());
+    EveryButton->setVisible(!Narrowing.empty());
 }
 
 void TDatagramPane::LightUp(size_t Offset, size_t Count, bool Stop) {

@@ -13,7 +13,9 @@
 
 #include "desk/Desk.h"
 
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTableView;
 class QTabWidget;
 class QTreeWidget;
@@ -48,6 +50,10 @@ class TDatagramPane : public QWidget {
 public:
     TDatagramPane(TDesk& Desk, QWidget* Parent);
 
+    // What narrows the list besides the filter's text, and the button that
+    // shows every datagram again; hidden when nothing does.
+    QLabel* Narrowed;
+    QPushButton* EveryButton;
     QTableView* List;
     QTabWidget* Details;
     QPlainTextEdit* DetailLines;
@@ -55,6 +61,7 @@ public:
     QPlainTextEdit* BytesDump;
 
     void ShowDetail(const TDatagramDetail& Detail);
+    void ShowNarrowing(const std::string& Narrowing);
     std::vector<size_t> SelectedRows() const;
     TDatagramModel& Model() { return *Rows; }
 

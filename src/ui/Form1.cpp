@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -241,8 +242,11 @@ bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesyste
 
 void TForm1::ShowList(bool Open) {
     Pane->setVisible(Open);
+    // The width wanted is taken before the least width changes, which
+    // would widen the window by itself.
+    const int Wanted = width() + (Open ? ListWidth : -ListWidth);
     if (DesignedClient.isValid()) setMinimumSize(DesignedClient - MostShrink + QSize(Open ? ListWidth : 0, 0));
-    resize(width() + (Open ? ListWidth : -ListWidth), height());
+    resize(Wanted, height());
     LayOut(LayWindow(width() - DesignedClient.width(), height() - DesignedClient.height(), Open));
 }
 
@@ -255,6 +259,14 @@ void TForm1::ShowRecordLine(size_t Line) {
 }
 
 void TForm1::PutOnClipboard(const std::string& Text) { QApplication::clipboard()->setText(QString::fromStdString(Text)); }
+
+void TForm1::ShowFilter(const std::string& Text, const std::string& Narrowing) {
+    if (FilterEdit->text() != QString::fromStdString(Text)) {
+        const QSignalBlocker Quiet(FilterEdit);
+        FilterEdit->setText(QString::fromStdString(Text));
+    }
+    Pane->ShowNarrowing(Narrowing);
+}
 
 void TForm1::SelectAllKey() {
     if (Pane->List->hasFocus()) Pane->List->selectAll();

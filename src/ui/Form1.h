@@ -73,6 +73,7 @@ private:
     void ShowDetail(const TDatagramDetail& Detail) override;
     void ShowRecordLine(size_t Line) override;
     void PutOnClipboard(const std::string& Text) override;
+    void ShowFilter(const std::string& Text, const std::string& Narrowing) override;
     void OpenUsers(TUserSetup& Setup) override;
     // Ctrl+A and Ctrl+C from anywhere: the list's rows where it has the
     // focus, else the record.
