@@ -4,13 +4,21 @@
 // listening under a flood of traps, beside a bare receive loop under the
 // same flood. On Qt's offscreen platform, so no display is needed; the flood
 // needs UDP port 162 (make bench runs it through tests/run-on-port-162).
+// And the list of datagrams: a million kept, scrolled and chosen from, each
+// frame beside the same on a list of a hundred; the filter through 100,000
+// beside a bare loop making and searching their lines; the detail of a
+// datagram of 10,000 bindings beside one of a single binding.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -26,6 +34,7 @@
 #include "snmp/SNMPTrap.h"
 #include "support/TestSupport.h"
 #include "ui/Application.h"
+#include "ui/DatagramPane.h"
 #include "ui/Form1.h"
 #include "show/TrapLines.h"
 
@@ -263,7 +272,226 @@ void BareReceiveFlood(benchmark::State& State) {
     }
 }
 
+// Sends datagrams to 127.0.0.1:162 as fast as the system takes them, every
+// tenth an SNMPv2c linkUp of its own interface, the rest linkDown, until
+// stopped; then sends Last, if any, until it is kept.
+class Blast {
+public:
+    Blast()
+        : Sender([this] {
+              const int Socket = socket(AF_INET, SOCK_DGRAM, 0);
+              sockaddr_in To{};
+              To.sin_family = AF_INET;
+              To.sin_port = htons(162);
+              To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+              const std::string Up = LinkTrap("1.3.6.1.6.3.1.1.5.4"), Down = FloodTrap();
+              for (uint64_t Count = 0; !Stopping; ++Count) {
+                  const std::string& Trap = Count % 10 == 0 ? Up : Down;
+                  if (sendto(Socket, Trap.data(), Trap.size(), 0, reinterpret_cast<sockaddr*>(&To), sizeof To) < 0)
+                      std::this_thread::sleep_for(std::chrono::microseconds(100));
+              }
+              close(Socket);
+          }) {}
+    ~Blast() {
+        Stopping = true;
+        Sender.join();
+    }
+
+private:
+    static std::string LinkTrap(const char* Oid) {
+        const auto Binding = [](const char* Name, const std::string& Value) { return BerItem(0x30, test::BerOid(Name) + Value); };
+        const std::string Bindings = Binding("1.3.6.1.2.1.1.3.0", BerItem(0x43, std::string("\x01\x2C\x3F", 3))) +
+                                     Binding("1.3.6.1.6.3.1.1.4.1.0", test::BerOid(Oid)) +
+                                     Binding("1.3.6.1.2.1.2.2.1.1.3", test::BerInteger(3));
+        return BerItem(0x30, test::BerInteger(1) + BerItem(0x04, "public") +
+                                 BerItem(0xA7, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
+                                                   BerItem(0x30, Bindings)));
+    }
+    std::atomic<bool> Stopping{false};
+    std::thread Sender;
+};
+
+// Keeps datagrams through Keep listening until Form holds Count of them.
+bool KeepUntil(TForm1& Form, size_t Count) {
+    Form.Desk().KeepListeningClick();
+    if (Form.KeepButton->text() != QStringLiteral("&Stop")) return false;
+    {
+        Blast Sender;
+        while (Form.Desk().Kept().Datagrams() < Count) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    Form.Desk().KeepListeningClick();
+    return true;
+}
+
+// Runs the window's events until Ready holds, or a minute has gone.
+template <typename TReady>
+bool Await(TReady Ready) {
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!Ready() && std::chrono::steady_clock::now() < Until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Ready();
+}
+
+double Millis(std::chrono::steady_clock::duration Taken) { return std::chrono::duration<double, std::milli>(Taken).count(); }
+
+struct TFrames {
+    double Median = 0, Max = 0;
+};
+TFrames Spread(std::vector<double> Times) {
+    if (Times.empty()) return {};
+    std::sort(Times.begin(), Times.end());
+    return {Times[Times.size() / 2], Times.back()};
+}
+
+// Frames of the open list: a scroll to a far row and its repaint, and a
+// row chosen (its lines and bytes shown) and the window repainted.
+void ScrollAndChoose(TForm1& Form, TFrames& Scrolls, TFrames& Chooses) {
+    QTableView* List = Form.Pane->List;
+    const int Rows = List->model()->rowCount();
+    std::vector<double> Scrolled, Chosen;
+    uint32_t Random = 12345;
+    const auto Next = [&Random, Rows] {
+        Random = Random * 1103515245u + 12345u;
+        return static_cast<int>((Random >> 8) % static_cast<uint32_t>(Rows));
+    };
+    for (int Frame = 0; Frame < 200; ++Frame) {
+        const auto Start = std::chrono::steady_clock::now();
+        List->scrollTo(List->model()->index(Next(), 0), QAbstractItemView::PositionAtCenter);
+        List->viewport()->repaint();
+        Scrolled.push_back(Millis(std::chrono::steady_clock::now() - Start));
+    }
+    for (int Frame = 0; Frame < 50; ++Frame) {
+        const auto Start = std::chrono::steady_clock::now();
+        List->selectRow(Next());
+        Form.repaint();
+        Chosen.push_back(Millis(std::chrono::steady_clock::now() - Start));
+    }
+    Scrolls = Spread(Scrolled);
+    Chooses = Spread(Chosen);
+}
+
+// A million datagrams kept, the list open: its frames, beside those of a
+// list of a hundred; then the filter through 100,000 of them.
+void ListOfDatagrams(benchmark::State& State, size_t Rows) {
+    for (auto _ : State) {
+        TForm1 Form;
+        Form.show();
+        QCoreApplication::processEvents();
+        if (!KeepUntil(Form, Rows)) {
+            State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
+            return;
+        }
+        Form.Desk().ListKey();
+        const auto Model = Form.Pane->List->model();
+        const int Kept = static_cast<int>(Form.Desk().Kept().Datagrams());
+        if (!Await([&] { return Model->rowCount() == Kept; })) {
+            State.SkipWithError("the list did not take in what was kept");
+            return;
+        }
+        TFrames Scrolls, Chooses;
+        ScrollAndChoose(Form, Scrolls, Chooses);
+        State.counters["rows"] = Kept;
+        State.counters["scroll_median_ms"] = Scrolls.Median;
+        State.counters["scroll_max_ms"] = Scrolls.Max;
+        State.counters["choose_median_ms"] = Chooses.Median;
+        State.counters["choose_max_ms"] = Chooses.Max;
+    }
+}
+
+// The filter typed into the box over 100,000 kept datagrams: how long until
+// the list is narrowed, and how late the window repainted meanwhile; beside
+// a bare loop that makes each one's lines and searches them, on one thread.
+void FilterOfDatagrams(benchmark::State& State) {
+    for (auto _ : State) {
+        TForm1 Form;
+        Form.show();
+        QCoreApplication::processEvents();
+        if (!KeepUntil(Form, 100000)) {
+            State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
+            return;
+        }
+        Form.Desk().ListKey();
+        const TKept& Store = Form.Desk().Kept();
+        const auto BareStart = std::chrono::steady_clock::now();
+        size_t Found = 0;
+        std::vector<TKeptDatagram> Few;
+        for (uint64_t After = 0;;) {
+            Few.clear();
+            if (Store.After(After, 512, Few) == 0) break;
+            for (const TKeptDatagram& Datagram : Few)
+                for (const std::string& Line : KeptLines(Datagram))
+                    if (Line.find("linkUp") != std::string::npos) {
+                        ++Found;
+                        break;
+                    }
+            After = Few.back().Number;
+        }
+        const double Bare = Millis(std::chrono::steady_clock::now() - BareStart);
+        RepaintWatch Watch(Form.Pane->List->viewport());
+        const auto Start = std::chrono::steady_clock::now();
+        Form.FilterEdit->setText(QStringLiteral("linkup"));
+        const bool Narrowed = Await([&] {
+            return !Form.Desk().Datagrams().Scanning() && Form.Pane->List->model()->rowCount() == static_cast<int>(Found);
+        });
+        const double Filtered = Millis(std::chrono::steady_clock::now() - Start);
+        Watch.Stop();
+        if (!Narrowed) {
+            State.SkipWithError("the filter did not narrow the list to what the bare loop found");
+            return;
+        }
+        const TFrames Paints = Spread(Watch.Latencies);
+        State.counters["datagrams"] = static_cast<double>(Store.Datagrams());
+        State.counters["matched"] = static_cast<double>(Found);
+        State.counters["filter_ms"] = Filtered;
+        State.counters["bare_ms"] = Bare;
+        State.counters["repaint_max_ms"] = Paints.Max;
+        State.counters["repaints"] = static_cast<double>(Watch.Latencies.size());
+    }
+}
+
+// The detail of one datagram: its lines, dump and items shown, and the
+// window repainted; the datagram of 10,000 bindings beside one of one.
+void DetailOfDatagram(benchmark::State& State, const std::string& Datagram) {
+    TForm1 Form;
+    Form.show();
+    QCoreApplication::processEvents();
+    Form.Desk().KeepListeningClick();
+    if (Form.KeepButton->text() != QStringLiteral("&Stop")) {
+        State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
+        return;
+    }
+    while (Form.Desk().Kept().Datagrams() == 0) {
+        test::SendUdp(162, Datagram);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    Form.Desk().KeepListeningClick();
+    Form.Desk().ListKey();
+    Await([&] { return Form.Pane->List->model()->rowCount() > 0; });
+    for (auto _ : State) {
+        const auto Start = std::chrono::steady_clock::now();
+        Form.Desk().RowChosen(0);
+        Form.repaint();
+        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+    }
+}
+
 void Register() {
+    benchmark::RegisterBenchmark("ListOfDatagrams/rows:1000000", ListOfDatagrams, size_t{1000000})
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("ListOfDatagrams/rows:100", ListOfDatagrams, size_t{100})->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("FilterOfDatagrams", FilterOfDatagrams)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("DetailOfDatagram/bindings:10000", DetailOfDatagram, Worst[4].Datagram)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(Shows)
+        ->ComputeStatistics("max", Slowest)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DetailOfDatagram/bindings:1", DetailOfDatagram, TrapWith("public", Enterprise, Small))
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(Shows)
+        ->ComputeStatistics("max", Slowest)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareReceiveFlood", BareReceiveFlood)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("KeepListeningFlood", KeepListeningFlood)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("ShowOneLine", [](benchmark::State& State) { Show(State, ""); })

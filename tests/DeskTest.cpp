@@ -570,8 +570,10 @@ TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
     Desk->SaveClick();
     EXPECT_TRUE(View.Warnings.empty()) << "a cancelled Save said something";
     View.SaveAs = Root / "record.txt";
+    View.Said.clear();
     Desk->SaveClick();
     EXPECT_TRUE(View.Warnings.empty());
+    EXPECT_EQ(View.Said.back(), "focus") << "the keyboard is left nowhere after Save";
     EXPECT_EQ(FileText(Root / "record.txt"), Desk->Record().Text());
     View.SaveAs = Root / "record";
     View.CaptureChosen = true;

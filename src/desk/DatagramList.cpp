@@ -235,8 +235,11 @@ bool TDatagramList::Matches(const TKeptDatagram& Datagram, const TFilter& Filter
     if (!Filter.Sender.empty() && Datagram.Sender.Text() != Filter.Sender) return false;
     if (!Filter.Name.empty() && RowOf(Datagram).Name != Filter.Name) return false;
     if (Text.empty()) return true;
+    // Text is lowered once; each line is compared a character at a time,
+    // never copied.
+    const auto Same = [](char Line, char Wanted) { return std::tolower(static_cast<unsigned char>(Line)) == Wanted; };
     for (const std::string& Line : KeptLines(Datagram))
-        if (Lowered(Line).find(Text) != std::string::npos) return true;
+        if (std::search(Line.begin(), Line.end(), Text.begin(), Text.end(), Same) != Line.end()) return true;
     return false;
 }
 

@@ -182,6 +182,9 @@ void TDesk::SaveAs(const std::function<bool(const std::filesystem::path& Path, b
     ShowButtons();
     if (Saved) SaveFolder = Path.parent_path();
     else View.Warn("The record was not saved: " + Why);
+    // Its buttons were disabled while it saved, the one pressed too, which
+    // took the keyboard with it: back to Receive, as after a press.
+    View.FocusReceive();
 }
 
 void TDesk::SaveClick() {

@@ -90,8 +90,9 @@ struct TWindowLayout {
 };
 
 inline constexpr TRect DesignedRecord{8, 8, 513, 209};
-// How much wider the window grows when the list opens beside the record.
-inline constexpr int ListWidth = 600;
+// How much wider the window grows when the list opens beside the record:
+// the designed window and the list fit a screen 1024 pixels wide.
+inline constexpr int ListWidth = 460;
 inline constexpr int FilterHeight = 21;
 
 constexpr TWindowLayout LayWindow(int GrownX, int GrownY, bool ListOpen = false) {

@@ -248,6 +248,15 @@ void TForm1::ShowList(bool Open) {
     if (DesignedClient.isValid()) setMinimumSize(DesignedClient - MostShrink + QSize(Open ? ListWidth : 0, 0));
     resize(Wanted, height());
     LayOut(LayWindow(width() - DesignedClient.width(), height() - DesignedClient.height(), Open));
+    // Moved as little as it must to stay on its screen.
+    if (const QScreen* Screen = screen(); Screen != nullptr && Open) {
+        const QRect Frame = frameGeometry();
+        const QRect Area = Screen->availableGeometry();
+        const int FrameWidth = Frame.width() - width() + Wanted;
+        const TPlace Place = PlaceOnScreen({Frame.left(), Frame.top()}, FrameWidth, Frame.height(), Area.left(), Area.top(),
+                                           Area.width(), Area.height());
+        move(Place.Left, Place.Top);
+    }
 }
 
 void TForm1::ShowDetail(const TDatagramDetail& Detail) { Pane->ShowDetail(Detail); }

@@ -1,12 +1,18 @@
 #include "ui/Win32FileDialogs.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <string>
 
 namespace kerrowan {
 
-bool AskSavePath(HWND Owner, std::filesystem::path& Path, bool& CaptureChosen) {
+bool AskSavePath(HWND Owner, const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) {
+    std::wstring Folder = StartIn.wstring();
+    if (Folder.empty()) {
+        wchar_t Documents[MAX_PATH] = L"";
+        if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, Documents) == S_OK) Folder = Documents;
+    }
     std::wstring File(MAX_PATH * 4, L'\0');
     const std::wstring Suggested = L"kerrowan-record.txt";
     Suggested.copy(File.data(), Suggested.size());
@@ -17,6 +23,7 @@ bool AskSavePath(HWND Owner, std::filesystem::path& Path, bool& CaptureChosen) {
     Dialog.nFilterIndex = 1;
     Dialog.lpstrFile = File.data();
     Dialog.nMaxFile = static_cast<DWORD>(File.size());
+    Dialog.lpstrInitialDir = Folder.empty() ? nullptr : Folder.c_str();
     Dialog.lpstrTitle = L"Save the record";
     Dialog.lpstrDefExt = L"txt";
     Dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;

@@ -9,9 +9,10 @@
 
 namespace kerrowan {
 
-// The path the user chose to save the record to, and whether the capture
-// file's kind was chosen; false when the user cancelled.
-bool AskSavePath(HWND Owner, std::filesystem::path& Path, bool& CaptureChosen);
+// The path the user chose to save the record to, starting in StartIn (the
+// user's documents folder when empty), and whether the capture file's kind
+// was chosen; false when the user cancelled.
+bool AskSavePath(HWND Owner, const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen);
 
 // A folder, chosen by any file in it (the common dialogs choose files);
 // false when the user cancelled.

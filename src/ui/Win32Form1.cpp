@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "desk/WindowPlace.h"
 #include "ui/Win32FileDialogs.h"
@@ -22,17 +24,51 @@ constexpr int ClearId = 3;
 constexpr int UsersId = 4;
 constexpr int KeepId = 5;
 constexpr int SaveId = 6;
+constexpr int FilterId = 7;
+constexpr int FoldId = 8;
+constexpr int FilterLabelId = 9;
 // The system menu's own commands: below 0xF000, the low four bits left to Windows.
 constexpr UINT MibFolderCommand = 0x0010;
 constexpr UINT ReloadMibCommand = 0x0020;
 constexpr UINT_PTR BatchTimer = 1;
+// How often the open list takes in what came.
+constexpr UINT_PTR FollowTimer = 2;
+constexpr UINT FollowMs = 200;
 
-HWND CreateButton(HWND Parent, DWORD Style, int Id, HFONT Font) {
-    HWND Control = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | Style, 0, 0, 0, 0, Parent,
+HWND CreateControl(HWND Parent, DWORD ExStyle, const wchar_t* Class, const wchar_t* Text, DWORD Style, int Id, HFONT Font) {
+    HWND Control = CreateWindowExW(ExStyle, Class, Text, WS_CHILD | WS_VISIBLE | Style, 0, 0, 0, 0, Parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)),
                                    reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(Parent, GWLP_HINSTANCE)), nullptr);
     SendMessageW(Control, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
     return Control;
+}
+
+HWND CreateButton(HWND Parent, DWORD Style, int Id, HFONT Font) {
+    return CreateControl(Parent, 0, L"BUTTON", L"", WS_TABSTOP | Style, Id, Font);
+}
+
+// Text for the clipboard, which wants CR LF between lines.
+bool PutText(HWND Owner, const std::string& Text) {
+    std::string Lines;
+    for (const char C : Text) {
+        if (C == '\n') Lines += '\r';
+        Lines += C;
+    }
+    const std::wstring Wide = Widen(Lines);
+    if (!OpenClipboard(Owner)) return false;
+    EmptyClipboard();
+    HGLOBAL Memory = GlobalAlloc(GMEM_MOVEABLE, (Wide.size() + 1) * sizeof(wchar_t));
+    bool Put = false;
+    if (Memory != nullptr) {
+        if (void* Into = GlobalLock(Memory)) {
+            std::copy(Wide.c_str(), Wide.c_str() + Wide.size() + 1, static_cast<wchar_t*>(Into));
+            GlobalUnlock(Memory);
+            Put = SetClipboardData(CF_UNICODETEXT, Memory) != nullptr;
+        }
+        if (!Put) GlobalFree(Memory);
+    }
+    CloseClipboard();
+    return Put;
 }
 
 }  // namespace
@@ -84,22 +120,18 @@ void TForm1::Show(int ShowCommand) {
 int TForm1::Run() {
     MSG Message{};
     while (GetMessageW(&Message, nullptr, 0, 0) > 0) {
-        if (Message.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 && GetAncestor(Message.hwnd, GA_ROOT) == Handle) {
-            // Ctrl+S saves and Ctrl+Z takes a clear back, from anywhere in
-            // the window; Ctrl+A in the record selects it all, which not
-            // every rich edit control does of itself.
-            if (Message.wParam == 'S') {
-                Logic.SaveClick();
-                continue;
-            }
-            if (Message.wParam == 'Z') {
-                Logic.UndoKey();
-                continue;
-            }
-            if (Message.wParam == 'A' && Message.hwnd == Memo1) {
-                Record->SelectAll();
-                continue;
-            }
+        // With no control focused, keys come to the window as system keys.
+        if ((Message.message == WM_KEYDOWN || Message.message == WM_SYSKEYDOWN) && GetKeyState(VK_CONTROL) < 0 &&
+            GetKeyState(VK_MENU) >= 0 &&
+            GetAncestor(Message.hwnd, GA_ROOT) == Handle && OnControlKey(Message.hwnd, Message.wParam))
+            continue;
+        // Tab leaves the read-only texts (the record, a datagram's lines and
+        // bytes) for the next control, as in any dialog; a multi-line edit
+        // control would take it as a character it may not insert.
+        if (Message.message == WM_KEYDOWN && Message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+            ReadOnlyText(Message.hwnd)) {
+            if (HWND Next = GetNextDlgTabItem(Handle, Message.hwnd, GetKeyState(VK_SHIFT) < 0)) SetFocus(Next);
+            continue;
         }
         // Return in the record, where a reader is, presses nothing.
         if (Message.message == WM_KEYDOWN && Message.hwnd == Memo1 && Message.wParam == VK_RETURN) continue;
@@ -112,6 +144,38 @@ int TForm1::Run() {
 }
 
 int TForm1::Scaled(int Designed) const { return MulDiv(Designed, Dpi, 96); }
+
+bool TForm1::ReadOnlyText(HWND Control) const {
+    const int Id = GetDlgCtrlID(Control);
+    return GetParent(Control) == Handle && (Control == Memo1 || Id == TDatagramPane::LinesId || Id == TDatagramPane::DumpId);
+}
+
+bool TForm1::OnControlKey(HWND Focused, WPARAM Key) {
+    // In the filter's box and the detail's texts, Ctrl+A and Ctrl+C are
+    // theirs; anywhere else they act on the list's rows where it has the
+    // focus, and on the record.
+    const bool OwnText = Focused == FilterEdit || (Focused != Memo1 && ReadOnlyText(Focused));
+    switch (Key) {
+        case 'S': Logic.SaveClick(); return true;
+        case 'Z': Logic.UndoKey(); return true;
+        case 'D': Logic.ListKey(); return true;
+        case 'F':
+            Logic.FilterKey();
+            SetFocus(FilterEdit);
+            SendMessageW(FilterEdit, EM_SETSEL, 0, -1);
+            return true;
+        case 'A':
+            if (Focused == Pane->List) Pane->SelectAll();
+            else if (OwnText) SendMessageW(Focused, EM_SETSEL, 0, -1);
+            else Record->SelectAll();
+            return true;
+        case 'C':
+            if (Focused == Pane->List) Logic.CopyRows(Pane->SelectedRows());
+            else SendMessageW(OwnText ? Focused : Memo1, WM_COPY, 0, 0);
+            return true;
+        default: return false;
+    }
+}
 
 void TForm1::CreateControls() {
     // No room is left in the button row: the MIB folder is in the window's
@@ -133,8 +197,20 @@ void TForm1::CreateControls() {
     SaveButton = CreateButton(Handle, BS_PUSHBUTTON, SaveId, Font);
     ClearButton = CreateButton(Handle, BS_PUSHBUTTON, ClearId, Font);
     UsersButton = CreateButton(Handle, BS_PUSHBUTTON, UsersId, Font);
+    // The filter, always there; its label's Alt+F goes to the box after it.
+    FilterLabel = CreateControl(Handle, 0, L"STATIC", L"&Filter:", SS_LEFT, FilterLabelId, Font);
+    FilterEdit = CreateControl(Handle, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, FilterId, Font);
+    SendMessageW(FilterEdit, EM_SETCUEBANNER, TRUE,
+                 reinterpret_cast<LPARAM>(L"sender, name, value, or words like failed (Ctrl+F)"));
+    FoldBox = CreateControl(Handle, 0, L"BUTTON", L"Fol&d repeats", WS_TABSTOP | BS_AUTOCHECKBOX, FoldId, Font);
+    Pane = std::make_unique<TDatagramPane>(Handle, Font, Logic);
+    // Tab goes: Receive, Keep listening, Save, Clear, SNMPv3 users, the
+    // filter, Fold repeats, the list's controls, the record.
+    std::vector<HWND> Order{Button1, KeepButton, SaveButton, ClearButton, UsersButton, FilterLabel, FilterEdit, FoldBox};
+    for (HWND Control : Pane->TabOrder()) Order.push_back(Control);
+    Order.push_back(Memo1);
     HWND After = HWND_TOP;
-    for (HWND Control : {Button1, KeepButton, SaveButton, ClearButton, UsersButton, Memo1}) {
+    for (HWND Control : Order) {
         SetWindowPos(Control, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         After = Control;
     }
@@ -148,14 +224,19 @@ void TForm1::CreateControls() {
 
 void TForm1::PlaceControls(int ClientWidth, int ClientHeight) {
     if (Memo1 == nullptr || DesignedClient.cx == 0) return;
-    const TWindowLayout Layout =
-        LayWindow(MulDiv(ClientWidth - DesignedClient.cx, 96, Dpi), MulDiv(ClientHeight - DesignedClient.cy, 96, Dpi));
+    const TWindowLayout Layout = LayWindow(MulDiv(ClientWidth - DesignedClient.cx, 96, Dpi),
+                                           MulDiv(ClientHeight - DesignedClient.cy, 96, Dpi), Logic.ListOpen());
     const auto Move = [this](HWND Control, const TRect& Place) {
         MoveWindow(Control, Scaled(Place.Left), Scaled(Place.Top), Scaled(Place.Width), Scaled(Place.Height), TRUE);
     };
     Move(Memo1, Layout.Record);
     const HWND Buttons[] = {Button1, KeepButton, SaveButton, ClearButton, UsersButton};
     for (const TButton Which : AllButtons) Move(Buttons[static_cast<int>(Which)], Layout.Buttons[static_cast<int>(Which)]);
+    Move(FilterLabel, Layout.FilterLabel);
+    Move(FilterEdit, Layout.Filter);
+    Move(FoldBox, Layout.Fold);
+    const TRect& List = Layout.List;
+    Pane->Place({Scaled(List.Left), Scaled(List.Top), Scaled(List.Left + List.Width), Scaled(List.Top + List.Height)});
     // The buttons moved over what the window had drawn there: all drawn afresh.
     RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -184,8 +265,44 @@ void TForm1::ShowButton(TButton Which, const TButtonFace& Face) {
 
 void TForm1::FocusReceive() { SetFocus(Button1); }
 
-bool TForm1::AskWhereToSave(std::filesystem::path& Path, bool& CaptureChosen) {
-    return AskSavePath(Handle, Path, CaptureChosen);
+bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) {
+    return AskSavePath(Handle, StartIn, Path, CaptureChosen);
+}
+
+void TForm1::ShowList(bool Open) {
+    Pane->Show(Open);
+    if (Open) SetTimer(Handle, FollowTimer, FollowMs, nullptr);
+    else KillTimer(Handle, FollowTimer);
+    // Wider or narrower by the list, moved as little as it must to stay
+    // on its screen.
+    RECT Outer{};
+    GetWindowRect(Handle, &Outer);
+    const int Width = Outer.right - Outer.left + (Open ? Scaled(ListWidth) : -Scaled(ListWidth));
+    const int Height = Outer.bottom - Outer.top;
+    TPlace Place{Outer.left, Outer.top};
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &Monitor)) {
+        const RECT& Area = Monitor.rcWork;
+        Place = PlaceOnScreen(Place, Width, Height, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top);
+    }
+    SetWindowPos(Handle, nullptr, Place.Left, Place.Top, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT Client{};
+    GetClientRect(Handle, &Client);
+    PlaceControls(Client.right, Client.bottom);
+}
+
+void TForm1::ShowDetail(const TDatagramDetail& Detail) { Pane->ShowDetail(Detail); }
+
+void TForm1::ShowRecordLine(size_t Line) { Record->ShowLine(Line); }
+
+void TForm1::PutOnClipboard(const std::string& Text) {
+    if (!PutText(Handle, Text)) Warn("The rows could not be put on the clipboard.");
+}
+
+void TForm1::ShowFilter(const std::string& Text, const std::string& Narrowing) {
+    if (ControlText(Handle, FilterId) != Text) SetWindowTextW(FilterEdit, Widen(Text).c_str());
+    Pane->ShowNarrowing(Narrowing);
 }
 
 void TForm1::Warn(const std::string& Message) {
@@ -221,8 +338,13 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             CreateControls();
             return 0;
         case WM_COMMAND:
-            if (HIWORD(WParam) == BN_CLICKED) OnCommand(LOWORD(WParam));
+            OnCommand(LOWORD(WParam), HIWORD(WParam));
             return 0;
+        case WM_NOTIFY: {
+            LRESULT Result = 0;
+            if (Pane != nullptr && Pane->OnNotify(*reinterpret_cast<const NMHDR*>(LParam), Result)) return Result;
+            return DefWindowProcW(Handle, Message, WParam, LParam);
+        }
         case WM_SYSCOMMAND:
             if ((WParam & 0xFFF0) == MibFolderCommand) Logic.MibFolderClick();
             else if ((WParam & 0xFFF0) == ReloadMibCommand) Logic.ReloadMibFiles();
@@ -233,6 +355,7 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             return 0;
         case WM_TIMER:
             if (WParam == BatchTimer) Logic.Tick();
+            else if (WParam == FollowTimer) Pane->Follow();
             return 0;
         case DM_GETDEFID: {
             // Return presses the button that has the focus, and Receive otherwise.
@@ -241,8 +364,8 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             return MAKELRESULT(Id, DC_HASDEFID);
         }
         case WM_CONTEXTMENU:
-            if (reinterpret_cast<HWND>(WParam) != Memo1) return DefWindowProcW(Handle, Message, WParam, LParam);
-            Record->ShowMenu(Handle, LParam);
+            if (reinterpret_cast<HWND>(WParam) == Memo1) Record->ShowMenu(Handle, LParam);
+            else if (!Pane->ShowMenu(reinterpret_cast<HWND>(WParam), LParam)) return DefWindowProcW(Handle, Message, WParam, LParam);
             return 0;
         case WM_SETCURSOR:
             // The wait cursor stays while an attempt listens, wherever the pointer goes.
@@ -254,7 +377,8 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             return 0;
         case WM_GETMINMAXINFO: {
             auto* Limits = reinterpret_cast<MINMAXINFO*>(LParam);
-            Limits->ptMinTrackSize = {Scaled(DesignedWidth - MostNarrowing), Scaled(DesignedHeight - MostShortening)};
+            Limits->ptMinTrackSize = {Scaled(DesignedWidth - MostNarrowing + (Logic.ListOpen() ? ListWidth : 0)),
+                                      Scaled(DesignedHeight - MostShortening)};
             return 0;
         }
         case WM_ACTIVATE:
@@ -276,7 +400,17 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     }
 }
 
-void TForm1::OnCommand(int Id) {
+void TForm1::OnCommand(int Id, int Code) {
+    if (Id == FilterId && Code == EN_CHANGE) {
+        Logic.FilterTyped(ControlText(Handle, FilterId));
+        return;
+    }
+    if (Id == FoldId && Code == BN_CLICKED) {
+        Logic.FoldRepeats(SendMessageW(FoldBox, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        return;
+    }
+    if (Pane != nullptr && Pane->OnCommand(Id, Code)) return;
+    if (Code != BN_CLICKED) return;
     switch (Id) {
         case Button1Id: Button1Click(); break;
         case KeepId: Logic.KeepListeningClick(); break;

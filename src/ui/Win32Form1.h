@@ -1,7 +1,9 @@
 // The program's one window on the Windows API itself: the record, a
 // read-only rich edit control of what each attempt received, and the
 // buttons below it ("&Receive", "&Keep listening", "Sa&ve...", "C&lear",
-// "SNMPv3 &users..."), with "MIB &folder..." in the window's own menu. What
+// "SNMPv3 &users..."), with "MIB &folder..." in the window's own menu; below
+// them the filter of the list of datagrams, the list beside the record
+// when it is open (Ctrl+D). What
 // each of them does is the window logic's (desk/Desk.h), as in the Qt
 // window; this window only draws.
 #pragma once
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "desk/Desk.h"
+#include "ui/Win32DatagramPane.h"
 #include "ui/Win32Record.h"
 
 namespace kerrowan {
@@ -37,6 +40,9 @@ public:
     HWND UsersButton = nullptr;
     HWND KeepButton = nullptr;
     HWND SaveButton = nullptr;
+    HWND FilterLabel = nullptr;
+    HWND FilterEdit = nullptr;
+    HWND FoldBox = nullptr;
 
     // One attempt, as the window logic makes it.
     void Button1Click();
@@ -44,7 +50,12 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
     LRESULT OnMessage(UINT Message, WPARAM WParam, LPARAM LParam);
-    void OnCommand(int Id);
+    void OnCommand(int Id, int Code);
+    // The keys that act from anywhere in the window (Ctrl+S, Ctrl+Z, Ctrl+D,
+    // Ctrl+F, Ctrl+A, Ctrl+C); true when Key was one of them.
+    bool OnControlKey(HWND Focused, WPARAM Key);
+    // The record, or a datagram's lines or bytes.
+    bool ReadOnlyText(HWND Control) const;
     void CreateControls();
     void PlaceControls(int ClientWidth, int ClientHeight);
     // A length at 96 pixels per inch, in the screen's pixels.
@@ -56,7 +67,7 @@ private:
     void SetTitle(const std::string& Title) override;
     void ShowButton(TButton Which, const TButtonFace& Face) override;
     void FocusReceive() override;
-    bool AskWhereToSave(std::filesystem::path& Path, bool& CaptureChosen) override;
+    bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) override;
     void Warn(const std::string& Message) override;
     void StartTimer(int Ms) override;
     void StopTimer() override;
@@ -64,6 +75,11 @@ private:
     void EndBusy() override;
     void Post(std::function<void()> Work) override;
     void WaitPainting(const std::atomic<bool>& Done) override;
+    void ShowList(bool Open) override;
+    void ShowDetail(const TDatagramDetail& Detail) override;
+    void ShowRecordLine(size_t Line) override;
+    void PutOnClipboard(const std::string& Text) override;
+    void ShowFilter(const std::string& Text, const std::string& Narrowing) override;
     void OpenUsers(TUserSetup& Setup) override;
     void OpenMibFolder() override;
 
@@ -74,6 +90,7 @@ private:
     int Dpi = 96;
     SIZE DesignedClient{};
     std::unique_ptr<TRecordView> Record;
+    std::unique_ptr<TDatagramPane> Pane;
     TDesk Logic;
 };
 

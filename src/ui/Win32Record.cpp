@@ -138,6 +138,25 @@ void TRecordView::Clear() { SetWindowTextW(Control, L""); }
 
 void TRecordView::SelectAll() { Select(Control, 0, -1); }
 
+void TRecordView::ShowLine(size_t Line) {
+    // Paragraphs end with a carriage return alone in the control's text.
+    const LONG Size = Length();
+    std::wstring Text(static_cast<size_t>(Size) + 1, L'\0');
+    GETTEXTEX Get{};
+    Get.cb = static_cast<DWORD>(Text.size() * sizeof(wchar_t));
+    Get.flags = GT_DEFAULT;
+    Get.codepage = 1200;
+    Text.resize(static_cast<size_t>(SendMessageW(Control, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&Get), reinterpret_cast<LPARAM>(Text.data()))));
+    LONG Start = 0;
+    for (size_t Seen = 0; Seen < Line && Start < static_cast<LONG>(Text.size()); ++Start)
+        if (Text[static_cast<size_t>(Start)] == L'\r') ++Seen;
+    Select(Control, Start, Start);
+    // Its first row at the top of the record.
+    const LRESULT Row = SendMessageW(Control, EM_EXLINEFROMCHAR, 0, Start);
+    const LRESULT First = SendMessageW(Control, EM_GETFIRSTVISIBLELINE, 0, 0);
+    SendMessageW(Control, EM_LINESCROLL, 0, Row - First);
+}
+
 void TRecordView::ShowEnd() {
     Select(Control, -1, -1);
     SendMessageW(Control, EM_SCROLLCARET, 0, 0);

@@ -30,6 +30,8 @@ public:
     void SelectAll();
     // The context menu: Copy and Select All.
     void ShowMenu(HWND Owner, LPARAM Where);
+    // Line (0 the first) at the top of the record.
+    void ShowLine(size_t Line);
     // The newest line wholly in view, its last row too.
     void ShowEnd();
 

@@ -4,11 +4,17 @@
 // reads the record back: its text with WM_GETTEXT, its rows with
 // EM_LINEINDEX and EM_POSFROMCHAR, its selection with EM_GETSEL. Nothing in
 // the shipped program helps it.
+// The list of datagrams it reads by its item count, the chosen datagram's
+// lines and item by their controls' texts, and what Copy put on the
+// clipboard.
 // Usage: WindowReader wait | click | keep | clear | ctrl-z | alt-r | space |
 //        return | lines | rows | view | buttons | focus | title | size |
-//        enlarge | type | select-all | add-user | save WINDOWS-PATH
+//        enlarge | type | select-all | add-user | save WINDOWS-PATH |
+//        ctrl-d | list | filter [TEXT] | fold | choose-last | detail |
+//        copy-rows | copy-record
 #include <winsock2.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -238,6 +244,36 @@ std::wstring TextOf(HWND Window) {
     return Text;
 }
 
+// The list's controls, by the identifiers the window gives them.
+constexpr int FilterId = 7, ListId = 22, LinesId = 24, ItemLineId = 27;
+
+// Tabs through the window until Target has the keyboard; whether it came.
+bool TabTo(HWND Form, HWND Target) {
+    const DWORD Thread = GetWindowThreadProcessId(Form, nullptr);
+    for (int Step = 0; Step < 40 && Focused(Thread) != Target; ++Step) Keys({}, VK_TAB);
+    return Focused(Thread) == Target;
+}
+
+// What the clipboard holds as text, its line ends made LF.
+bool PrintClipboard() {
+    std::wstring Text;
+    for (int Try = 0; Try < 40 && !OpenClipboard(nullptr); ++Try) Sleep(50);
+    if (HANDLE Data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* Held = static_cast<const wchar_t*>(GlobalLock(Data))) {
+            Text = Held;
+            GlobalUnlock(Data);
+        }
+    }
+    CloseClipboard();
+    std::wstring Lines;
+    for (const wchar_t C : Text)
+        if (C != L'\r') Lines += C;
+    const std::string Utf8 = Utf8Of(Lines);
+    std::fwrite(Utf8.data(), 1, Utf8.size(), stdout);
+    if (!Utf8.empty() && Utf8.back() != '\n') std::printf("\n");
+    return true;
+}
+
 // Saves the record through the program's Save dialog, typing Path as its
 // name once the dialog's own name field has the keyboard, and pressing
 // Return once the field holds all of it.
@@ -368,6 +404,24 @@ int main(int argc, char** argv) {
                                              : "other");
         return 0;
     }
+    HWND List = GetDlgItem(Form, ListId);
+    if (Command == "list") {
+        // Whether the list is shown, its rows, and the window's size and place.
+        RECT Outer{};
+        GetWindowRect(Form, &Outer);
+        std::printf("list %s, %ld rows, window %ldx%ld+%ld+%ld\n", IsWindowVisible(List) ? "shown" : "hidden",
+                    static_cast<long>(SendMessageW(List, LVM_GETITEMCOUNT, 0, 0)), Outer.right - Outer.left,
+                    Outer.bottom - Outer.top, Outer.left, Outer.top);
+        return 0;
+    }
+    if (Command == "detail") {
+        // The chosen datagram's lines, then its chosen item's line.
+        std::wstring Lines = TextOf(GetDlgItem(Form, LinesId)), Plain;
+        for (const wchar_t C : Lines)
+            if (C != L'\r') Plain += C;
+        std::printf("%s\nitem: %s\n", Utf8Of(Plain).c_str(), Utf8Of(TextOf(GetDlgItem(Form, ItemLineId))).c_str());
+        return 0;
+    }
     SetForegroundWindow(Form);
     Sleep(200);
     if (Command == "click") {
@@ -392,6 +446,33 @@ int main(int argc, char** argv) {
         Click(Memo);
         for (const WORD Letter : std::vector<WORD>{'H', 'I', VK_SPACE, VK_RETURN, VK_BACK, VK_DELETE}) Keys({}, Letter);
         for (const WORD Letter : std::vector<WORD>{'Z', 'V', 'X'}) Keys({VK_CONTROL}, Letter);
+    } else if (Command == "ctrl-d") {
+        Keys({VK_CONTROL}, 'D');
+    } else if (Command == "filter") {
+        // Ctrl+F, then the text typed over what the box held, or deleted.
+        Keys({VK_CONTROL}, 'F');
+        const std::string Text = argc > 2 ? argv[2] : "";
+        if (Text.empty()) Keys({}, VK_BACK);
+        else Type(std::wstring(Text.begin(), Text.end()));
+        Sleep(300);
+        std::printf("filter: %s\n", Utf8Of(TextOf(GetDlgItem(Form, FilterId))).c_str());
+    } else if (Command == "fold") {
+        Keys({VK_MENU}, 'D');
+    } else if (Command == "choose-last") {
+        if (!TabTo(Form, List)) return 1;
+        Keys({VK_CONTROL}, VK_END);
+    } else if (Command == "copy-rows") {
+        // Every row of the list, copied from it.
+        if (!TabTo(Form, List)) return 1;
+        Keys({VK_CONTROL}, 'A');
+        Keys({VK_CONTROL}, 'C');
+        return PrintClipboard() ? 0 : 1;
+    } else if (Command == "copy-record") {
+        // Ctrl+A and Ctrl+C with the keyboard on Receive.
+        if (!TabTo(Form, Button)) return 1;
+        Keys({VK_CONTROL}, 'A');
+        Keys({VK_CONTROL}, 'C');
+        return PrintClipboard() ? 0 : 1;
     } else if (Command == "add-user") {
         return AddUser(Form) ? 0 : 1;
     } else if (Command == "select-all") {
@@ -406,7 +487,8 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr, "usage: WindowReader wait | click | keep | clear | ctrl-z | alt-r | space | return | lines | "
                              "rows | view | buttons | focus | title | size | enlarge | type | select-all | add-user | "
-                             "save WINDOWS-PATH\n");
+                             "save WINDOWS-PATH | ctrl-d | list | filter [TEXT] | fold | choose-last | detail | "
+                             "copy-rows | copy-record\n");
         return 2;
     }
     return 0;
