@@ -315,7 +315,13 @@ private:
 bool KeepUntil(TForm1& Form, size_t Count) {
     Form.Desk().KeepListeningClick();
     if (Form.KeepButton->text() != QStringLiteral("&Stop")) return false;
-    {
+    if (Count <= 1000) {
+        // A few, one at a time, so that just as many are kept.
+        while (Form.Desk().Kept().Datagrams() < Count) {
+            test::SendUdp(162, FloodTrap());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    } else {
         Blast Sender;
         while (Form.Desk().Kept().Datagrams() < Count) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }

@@ -1,7 +1,6 @@
 #include "desk/DatagramList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -20,9 +19,29 @@ constexpr size_t ScanAtATime = 512;
 // How often the filter looks for datagrams that came since, when caught up.
 constexpr auto LookAgain = std::chrono::milliseconds(100);
 
+// ASCII letters folded to lower case, every other byte as it is (a UTF-8
+// sequence's bytes are never letters).
+constexpr unsigned char Fold(unsigned char C) { return C >= 'A' && C <= 'Z' ? static_cast<unsigned char>(C - 'A' + 'a') : C; }
+
 std::string Lowered(std::string Text) {
-    for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    for (char& C : Text) C = static_cast<char>(Fold(static_cast<unsigned char>(C)));
     return Text;
+}
+
+// Whether Line holds Lowered in any case: compared where its first
+// character stands, never copied.
+bool HoldsFolded(std::string_view Line, std::string_view Lowered) {
+    if (Lowered.empty()) return true;
+    if (Line.size() < Lowered.size()) return false;
+    const unsigned char First = static_cast<unsigned char>(Lowered[0]);
+    for (size_t At = 0; At + Lowered.size() <= Line.size(); ++At) {
+        if (Fold(static_cast<unsigned char>(Line[At])) != First) continue;
+        size_t Same = 1;
+        while (Same < Lowered.size() && Fold(static_cast<unsigned char>(Line[At + Same])) == static_cast<unsigned char>(Lowered[Same]))
+            ++Same;
+        if (Same == Lowered.size()) return true;
+    }
+    return false;
 }
 
 // Local time of day, to the millisecond.
@@ -235,11 +254,8 @@ bool TDatagramList::Matches(const TKeptDatagram& Datagram, const TFilter& Filter
     if (!Filter.Sender.empty() && Datagram.Sender.Text() != Filter.Sender) return false;
     if (!Filter.Name.empty() && RowOf(Datagram).Name != Filter.Name) return false;
     if (Text.empty()) return true;
-    // Text is lowered once; each line is compared a character at a time,
-    // never copied.
-    const auto Same = [](char Line, char Wanted) { return std::tolower(static_cast<unsigned char>(Line)) == Wanted; };
     for (const std::string& Line : KeptLines(Datagram))
-        if (std::search(Line.begin(), Line.end(), Text.begin(), Text.end(), Same) != Line.end()) return true;
+        if (HoldsFolded(Line, Text)) return true;
     return false;
 }
 
