@@ -346,11 +346,18 @@ private slots:
             RepeatingSender Sender(Datagram(test::TrapDatagram(Odd)));
             QTest::mouseClick(Form.Button1, Qt::LeftButton);
         }
-        // Each trap without bindings: its heading, nine lines, its up time, and
-        // how many more came in its 5 s.
+        // Each trap without bindings: its heading, nine lines, its up time,
+        // and how many more came in the moment after it, if any: of a sender
+        // every 100 ms, a few, not the fifty of a press that listened on to
+        // the end of its 5 s.
         const QStringList First = EntryLines(Form, 0), Second = EntryLines(Form, 1);
         QCOMPARE(Form.Desk().Record().Entries().size(), size_t{2});
-        QCOMPARE(First.size(), 12);
+        QVERIFY2(First.size() == 11 || First.size() == 12, qPrintable(First.join(QLatin1Char('\n'))));
+        if (First.size() == 12) {
+            const QRegularExpressionMatch More =
+                QRegularExpression(QStringLiteral("^(\\d+) more datagrams? came right after it")).match(First.back());
+            QVERIFY2(More.hasMatch() && More.captured(1).toInt() < 20, qPrintable(First.back()));
+        }
         QVERIFY2(First[0].contains(": SNMPv1 Trap of generic number -2, which SNMPv1 does not define, from 127.0.0.1:"),
                  qPrintable(First[0]));
         QCOMPARE(First[4], QStringLiteral("Community: kerrowan"));
