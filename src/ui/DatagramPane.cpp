@@ -118,11 +118,13 @@ TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
     BytesDump->setFont(QFont(QStringLiteral("Monospace")));
     BytesDump->document()->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     BytesTree->setHeaderHidden(true);
-    auto* Bytes = new QSplitter(Qt::Horizontal, this);
+    // The items above their bytes, so that the dump has the pane's width.
+    auto* Bytes = new QSplitter(Qt::Vertical, this);
     Bytes->addWidget(BytesTree);
     Bytes->addWidget(BytesDump);
-    Details->addTab(DetailLines, QStringLiteral("Lines"));
-    Details->addTab(Bytes, QStringLiteral("Bytes"));
+    // Alt+I and Alt+B: Alt+L is Clear's.
+    Details->addTab(DetailLines, QStringLiteral("L&ines"));
+    Details->addTab(Bytes, QStringLiteral("&Bytes"));
     auto* Split = new QSplitter(Qt::Vertical, this);
     Split->addWidget(List);
     Split->addWidget(Details);

@@ -67,7 +67,8 @@ TDatagramPane::TDatagramPane(HWND Parent, HFONT Font, TDesk& Desk) : Parent(Pare
         ListView_InsertColumn(List, static_cast<int>(Column), &Made);
     }
     Tabs = Make(Parent, 0, WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, TabsId, Font);
-    for (const wchar_t* Title : {L"Lines", L"Bytes"}) {
+    // Alt+I and Alt+B (ChooseTab): Alt+L is Clear's.
+    for (const wchar_t* Title : {L"L&ines", L"&Bytes"}) {
         TCITEMW Tab{};
         Tab.mask = TCIF_TEXT;
         Tab.pszText = const_cast<wchar_t*>(Title);
@@ -117,10 +118,12 @@ void TDatagramPane::Place(const RECT& Place) {
     TabCtrl_AdjustRect(Tabs, FALSE, &Tab);
     const int Inside = std::max(static_cast<int>(Tab.bottom - Tab.top), 0);
     MoveWindow(Lines, Tab.left, Tab.top, Tab.right - Tab.left, Inside, TRUE);
-    const int TreeWidth = (Tab.right - Tab.left) * 45 / 100;
+    // The items above their bytes, so that the dump has the pane's width,
+    // and the chosen item's line below them.
     const int Bytes = std::max(Inside - Scaled(ItemLineHeight), 0);
-    MoveWindow(Tree, Tab.left, Tab.top, TreeWidth - Scaled(2), Bytes, TRUE);
-    MoveWindow(Dump, Tab.left + TreeWidth, Tab.top, Tab.right - Tab.left - TreeWidth, Bytes, TRUE);
+    const int TreeHeight = Bytes / 2;
+    MoveWindow(Tree, Tab.left, Tab.top, Tab.right - Tab.left, TreeHeight - Scaled(2), TRUE);
+    MoveWindow(Dump, Tab.left, Tab.top + TreeHeight, Tab.right - Tab.left, Bytes - TreeHeight, TRUE);
     MoveWindow(ItemLine, Tab.left, Tab.top + Bytes + Scaled(2), Tab.right - Tab.left, Scaled(ItemLineHeight) - Scaled(2), TRUE);
     // The tab control is drawn under what stands on it.
     SetWindowPos(Tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -132,6 +135,15 @@ void TDatagramPane::Show(bool Shown) {
     ShowNarrowing(Desk.Datagrams().Filter().Narrowing());
     ShowTab(Shown ? TabCtrl_GetCurSel(Tabs) : -1);
     if (Shown) Follow();
+}
+
+bool TDatagramPane::ChooseTab(WPARAM Key) {
+    const int Tab = Key == 'I' ? 0 : Key == 'B' ? 1 : -1;
+    if (!Visible || Tab < 0) return false;
+    TabCtrl_SetCurSel(Tabs, Tab);
+    ShowTab(Tab);
+    SetFocus(Tab == 0 ? Lines : Tree);
+    return true;
 }
 
 void TDatagramPane::ShowTab(int Tab) {

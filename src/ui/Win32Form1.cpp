@@ -125,6 +125,9 @@ int TForm1::Run() {
             GetKeyState(VK_MENU) >= 0 &&
             GetAncestor(Message.hwnd, GA_ROOT) == Handle && OnControlKey(Message.hwnd, Message.wParam))
             continue;
+        if (Message.message == WM_SYSKEYDOWN && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
+            Pane->ChooseTab(Message.wParam))
+            continue;
         // Tab leaves the read-only texts (the record, a datagram's lines and
         // bytes) for the next control, as in any dialog; a multi-line edit
         // control would take it as a character it may not insert.

@@ -10,7 +10,7 @@
 // Usage: WindowReader wait | click | keep | clear | ctrl-z | alt-r | space |
 //        return | lines | rows | view | buttons | focus | title | size |
 //        enlarge | type | select-all | add-user | save WINDOWS-PATH |
-//        ctrl-d | list | filter [TEXT] | fold | choose-last | detail |
+//        ctrl-d | list | filter [TEXT] | fold | choose-last | alt-b | detail |
 //        copy-rows | copy-record
 #include <winsock2.h>
 #include <windows.h>
@@ -435,6 +435,8 @@ int main(int argc, char** argv) {
     } else if (Command == "save" && argc > 2) {
         const std::string Path = argv[2];
         return Save(Form, std::wstring(Path.begin(), Path.end())) ? 0 : 1;
+    } else if (Command == "alt-b") {
+        Keys({VK_MENU}, 'B');
     } else if (Command == "alt-r") {
         Keys({VK_MENU}, 'R');
     } else if (Command == "space") {
@@ -487,7 +489,7 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr, "usage: WindowReader wait | click | keep | clear | ctrl-z | alt-r | space | return | lines | "
                              "rows | view | buttons | focus | title | size | enlarge | type | select-all | add-user | "
-                             "save WINDOWS-PATH | ctrl-d | list | filter [TEXT] | fold | choose-last | detail | "
+                             "save WINDOWS-PATH | ctrl-d | list | filter [TEXT] | fold | choose-last | alt-b | detail | "
                              "copy-rows | copy-record\n");
         return 2;
     }
