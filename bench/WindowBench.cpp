@@ -202,6 +202,15 @@ private:
     std::thread Asker;
 };
 
+// Starts Keep listening in Form; false, the benchmark skipped with why,
+// when it could not listen.
+bool StartKeeping(TForm1& Form, benchmark::State& State) {
+    Form.Desk().KeepListeningClick();
+    if (Form.KeepButton->text() == QStringLiteral("&Stop")) return true;
+    State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
+    return false;
+}
+
 // Keep listening through the flood: how many datagrams the window took, how
 // many it showed and counted, how soon it repainted, and its memory.
 void KeepListeningFlood(benchmark::State& State) {
@@ -209,11 +218,7 @@ void KeepListeningFlood(benchmark::State& State) {
         TForm1 Form;
         Form.show();
         QCoreApplication::processEvents();
-        Form.Desk().KeepListeningClick();
-        if (Form.KeepButton->text() != QStringLiteral("&Stop")) {
-            State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
-            return;
-        }
+        if (!StartKeeping(Form, State)) return;
         RepaintWatch Watch(Form.Memo1->viewport());
         std::vector<double> Memory;
         QTimer Sampler;
@@ -312,9 +317,8 @@ private:
 };
 
 // Keeps datagrams through Keep listening until Form holds Count of them.
-bool KeepUntil(TForm1& Form, size_t Count) {
-    Form.Desk().KeepListeningClick();
-    if (Form.KeepButton->text() != QStringLiteral("&Stop")) return false;
+bool KeepUntil(TForm1& Form, size_t Count, benchmark::State& State) {
+    if (!StartKeeping(Form, State)) return false;
     if (Count <= 1000) {
         // A few, one at a time, so that just as many are kept.
         while (Form.Desk().Kept().Datagrams() < Count) {
@@ -382,10 +386,7 @@ void ListOfDatagrams(benchmark::State& State, size_t Rows) {
         TForm1 Form;
         Form.show();
         QCoreApplication::processEvents();
-        if (!KeepUntil(Form, Rows)) {
-            State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
-            return;
-        }
+        if (!KeepUntil(Form, Rows, State)) return;
         Form.Desk().ListKey();
         const auto Model = Form.Pane->List->model();
         const int Kept = static_cast<int>(Form.Desk().Kept().Datagrams());
@@ -411,10 +412,7 @@ void FilterOfDatagrams(benchmark::State& State) {
         TForm1 Form;
         Form.show();
         QCoreApplication::processEvents();
-        if (!KeepUntil(Form, 100000)) {
-            State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
-            return;
-        }
+        if (!KeepUntil(Form, 100000, State)) return;
         Form.Desk().ListKey();
         const TKept& Store = Form.Desk().Kept();
         const auto BareStart = std::chrono::steady_clock::now();
@@ -460,11 +458,7 @@ void DetailOfDatagram(benchmark::State& State, const std::string& Datagram) {
     TForm1 Form;
     Form.show();
     QCoreApplication::processEvents();
-    Form.Desk().KeepListeningClick();
-    if (Form.KeepButton->text() != QStringLiteral("&Stop")) {
-        State.SkipWithError("Keep listening could not listen on UDP port 162: run it through tests/run-on-port-162");
-        return;
-    }
+    if (!StartKeeping(Form, State)) return;
     while (Form.Desk().Kept().Datagrams() == 0) {
         test::SendUdp(162, Datagram);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -65,6 +65,7 @@ TEST(ByteLayout, ReadingStopsWhereTheBytesDoNotHold) {
         const TByteLayout Layout = LayOutBytes(Case.Datagram);
         ASSERT_TRUE(Layout.Stopped);
         EXPECT_EQ(Layout.StopOffset, Case.At);
+        EXPECT_EQ(Layout.StopCount, Case.Datagram.size() - Case.At) << "what is lit: from there to the end";
         EXPECT_EQ(Layout.StopReason.rfind(Case.Why, 0), 0u) << Layout.StopReason;
         EXPECT_EQ(Layout.StopLine().rfind("Reading stopped at 0x", 0), 0u);
     }

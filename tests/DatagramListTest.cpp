@@ -48,15 +48,10 @@ std::string V2cColdStart() {
 // An SNMPv3 message from user "u1" with these flags; its PDU encrypted
 // (opaque bytes) where the flags ask for privacy.
 std::string V3Message(uint8_t Flags) {
-    const std::string Usm = BerItem(0x30, BerItem(0x04, Hex("80 00 1F 88 04 61 62 63")) + BerInteger(1) + BerInteger(5) +
-                                              BerItem(0x04, "u1") + BerItem(0x04, std::string(12, '\x11')) +
-                                              BerItem(0x04, (Flags & 2) != 0 ? std::string(8, '\x22') : ""));
     const std::string Pdu = (Flags & 2) != 0 ? BerItem(0x04, std::string(40, '\x5A'))
                                              : BerItem(0x30, BerItem(0x04, "") + BerItem(0x04, "") +
                                                                  BerItem(0xA7, BerInteger(3) + BerInteger(0) + BerInteger(0) + BerItem(0x30, "")));
-    return BerItem(0x30, BerInteger(3) +
-                             BerItem(0x30, BerInteger(77) + BerInteger(65507) + BerItem(0x04, std::string(1, char(Flags))) + BerInteger(3)) +
-                             BerItem(0x04, Usm) + Pdu);
+    return test::V3Message(Flags, "u1", Pdu, std::string(12, '\x11'));
 }
 
 // The same message kept with what its security made of it.
@@ -68,14 +63,7 @@ TKeptDatagram KeptV3(uint8_t Flags, TSecurityOutcome Security) {
     return Kept;
 }
 
-TSecurityOutcome Checked(TSecurityOutcome::TUser User, TSecurityOutcome::TCheck Auth, TSecurityOutcome::TCheck Priv) {
-    TSecurityOutcome Security;
-    Security.Checked = true;
-    Security.User = User;
-    Security.Auth = Auth;
-    Security.Priv = Priv;
-    return Security;
-}
+const auto Checked = test::CheckedOutcome;
 
 TEST(DatagramList, EachRowSaysWhatItsDatagramIsAndMarksHowItFailed) {
     using TUser = TSecurityOutcome::TUser;
@@ -238,6 +226,51 @@ TEST(DatagramList, RepeatsFoldIntoOneRowWithTheirCountAndRate) {
     Store.Add(KeptFrom(StormTrap.substr(0, StormTrap.size() - 2), "192.0.2.9"));
     Scanned(List);
     EXPECT_EQ(List.Rows(), 3u);
+}
+
+// What a window is told as the list changes: rows that came, rows made
+// afresh, a fold's rows drawn again; a row made once however often it is
+// drawn, and made again once it may have changed.
+TEST(DatagramList, AWindowIsToldWhatChanged) {
+    using TKind = TShownRows::TChange::TKind;
+    TKept Store;
+    Store.Add(KeptFrom(V1Trap("first")));
+    TDatagramList List(Store);
+    TShownRows Shown(List);
+    const auto Follow = [&Shown] {
+        const TShownRows::TChange Change = Shown.Look();
+        Shown.Take(Change);
+        return Change;
+    };
+    TShownRows::TChange Change = Follow();
+    EXPECT_EQ(Change.Kind, TKind::Grew);
+    EXPECT_EQ(Shown.Rows(), 1u);
+    EXPECT_EQ(Follow().Kind, TKind::None);
+    const TDatagramRow* Row = Shown.At(0);
+    ASSERT_NE(Row, nullptr);
+    EXPECT_EQ(Shown.At(0), Row) << "made again for every cell drawn";
+    EXPECT_EQ(Shown.At(1), nullptr);
+
+    Store.Add(KeptFrom(V1Trap("second")));
+    EXPECT_EQ(Shown.Rows(), 1u) << "a row the window was not told of is none";
+    Change = Follow();
+    EXPECT_EQ(Change.Kind, TKind::Grew);
+    EXPECT_EQ(Change.Rows, 2u);
+
+    List.SetFilter({"", "", "", true});
+    ASSERT_TRUE(List.AwaitScanned(30000));
+    Change = Follow();
+    EXPECT_EQ(Change.Kind, TKind::Afresh);
+    EXPECT_EQ(Shown.Rows(), 1u);
+    ASSERT_NE(Shown.At(0), nullptr);
+    EXPECT_EQ(Shown.At(0)->Count, 2u);
+    // A third repeat: no row came, but the fold's count must be drawn again.
+    Store.Add(KeptFrom(V1Trap("third")));
+    ASSERT_TRUE(List.AwaitScanned(30000));
+    Change = Follow();
+    EXPECT_EQ(Change.Kind, TKind::None);
+    EXPECT_TRUE(Change.Redraw);
+    EXPECT_EQ(Shown.At(0)->Count, 3u);
 }
 
 // A datagram's detail: its lines as the record has them, its bytes.

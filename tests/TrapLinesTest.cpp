@@ -322,20 +322,6 @@ TEST(TrapLines, AnInformNotReadAsANotificationSaysWhatItsSenderHeard) {
 
 // An SNMPv3 message with these flags, user and authentication parameters,
 // carrying Scoped as its scoped PDU (or encrypted PDU).
-std::string V3Message(uint8_t Flags, const std::string& User, const std::string& Scoped,
-                      const std::string& Digest = "") {
-    using test::BerInteger;
-    using test::BerItem;
-    const std::string Engine = Hex("80 00 1F 88 04");
-    const std::string Security = BerItem(0x30, BerItem(0x04, Engine) + BerInteger(7) + BerInteger(1234) +
-                                                   BerItem(0x04, User) + BerItem(0x04, Digest) +
-                                                   BerItem(0x04, (Flags & 2) != 0 ? std::string(8, 's') : ""));
-    return BerItem(0x30, BerInteger(3) +
-                             BerItem(0x30, BerInteger(1) + BerInteger(65507) + BerItem(0x04, std::string(1, Flags)) +
-                                               BerInteger(3)) +
-                             BerItem(0x04, Security) + Scoped);
-}
-
 TEST(TrapLines, AnSnmpV3MessageNamesItsUserSecurityAndEngine) {
     using test::BerItem;
     const std::string Notification = V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.1", {});
@@ -349,17 +335,17 @@ TEST(TrapLines, AnSnmpV3MessageNamesItsUserSecurityAndEngine) {
         std::string User;
         std::string Security;
     } Cases[] = {
-        {"authNoPriv with no users at hand, read by RFC 3584", V3Message(1, "ops", Scoped),
+        {"authNoPriv with no users at hand, read by RFC 3584", test::V3Message(1, "ops", Scoped),
          "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1 (coldStart).",
          "SNMPv3 user: ops, authNoPriv, engine ID 0x80001F8804, engine boots 7, engine time 1234",
          "SNMPv3 security: not checked, with no SNMPv3 users at hand"},
-        {"authPriv: what is encrypted stays unread, and is no trap", V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF"))),
+        {"authPriv: what is encrypted stays unread, and is no trap", test::V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF"))),
          "Not an SNMPv1 trap, nor a notification: an SNMPv3 message, its PDU not decrypted. Its 62 bytes: " +
-             FirstBytes(V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF")))),
+             FirstBytes(test::V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF")))),
          "SNMPv3 user: ops, authPriv, engine ID 0x80001F8804, engine boots 7, engine time 1234",
          "SNMPv3 security: not checked, with no SNMPv3 users at hand: its PDU is encrypted and cannot be read "
          "without the user's keys"},
-        {"a user name that would break the line", V3Message(0, "ops\nSource: 6.6.6.6", Scoped),
+        {"a user name that would break the line", test::V3Message(0, "ops\nSource: 6.6.6.6", Scoped),
          "An SNMPv3 Trap, read as SNMPv1 by RFC 3584; its snmpTrapOID is 1.3.6.1.6.3.1.1.5.1 (coldStart).",
          "SNMPv3 user: [hex] 6F 70 73 0A 53 6F 75 72 63 65 3A 20 36 2E 36 2E 36 2E 36, noAuthNoPriv, engine ID "
          "0x80001F8804, engine boots 7, engine time 1234",
@@ -385,14 +371,10 @@ TEST(TrapLines, TheSecurityLineSaysWhatWasCheckedAndWhy) {
     const std::string Notification = V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.1", {});
     const std::string Scoped =
         BerItem(0x30, BerItem(0x04, "") + BerItem(0x04, "") + Notification.substr(Notification.find('\xA7')));
-    const std::string AuthNoPriv = V3Message(1, "ops", Scoped, std::string(24, 'd'));
-    const std::string AuthPriv = V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF")), std::string(12, 'd'));
+    const std::string AuthNoPriv = test::V3Message(1, "ops", Scoped, std::string(24, 'd'));
+    const std::string AuthPriv = test::V3Message(3, "ops", BerItem(0x04, Hex("DE AD BE EF")), std::string(12, 'd'));
     const auto Outcome = [](TUser User, TCheck Auth, TCheck Priv) {
-        TSecurityOutcome Made;
-        Made.Checked = true;
-        Made.User = User;
-        Made.Auth = Auth;
-        Made.Priv = Priv;
+        TSecurityOutcome Made = test::CheckedOutcome(User, Auth, Priv);
         Made.UserAuth = TAuthProtocol::Sha256;
         Made.UserPriv = TPrivProtocol::Aes;
         Made.PrivWords = "AES-128";
@@ -492,7 +474,7 @@ TEST(TrapLines, WhatIsNoTrapNorNotificationIsNothingAndSaysWhatItIs) {
         test::BerItem(0x30, test::BerInteger(1) + test::BerItem(0x04, "public") +
                                 test::BerItem(0xA7, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
                                                         test::BerItem(0x30, "")));
-    const std::string Encrypted = V3Message(3, "ops", test::BerItem(0x04, std::string(80, '\x5A')), std::string(12, 'd'));
+    const std::string Encrypted = test::V3Message(3, "ops", test::BerItem(0x04, std::string(80, '\x5A')), std::string(12, 'd'));
     const struct {
         const char* Reason;
         std::string Packet;
@@ -531,16 +513,9 @@ TEST(TrapLines, AnSnmpv3HeadingSaysWhatItsSecurityMadeOfIt) {
     const std::string Notification = V2Notification(0xA7, "1.3.6.1.6.3.1.1.5.3", {});
     const std::string Scoped = test::BerItem(0x30, test::BerItem(0x04, "") + test::BerItem(0x04, "") +
                                                        Notification.substr(Notification.find('\xA7')));
-    const std::string AuthNoPriv = V3Message(1, "ops", Scoped, std::string(12, 'd'));
-    const std::string AuthPriv = V3Message(3, "ops", test::BerItem(0x04, std::string(40, '\x5A')), std::string(12, 'd'));
-    const auto Outcome = [](TUser User, TCheck Auth, TCheck Priv) {
-        TSecurityOutcome Made;
-        Made.Checked = true;
-        Made.User = User;
-        Made.Auth = Auth;
-        Made.Priv = Priv;
-        return Made;
-    };
+    const std::string AuthNoPriv = test::V3Message(1, "ops", Scoped, std::string(12, 'd'));
+    const std::string AuthPriv = test::V3Message(3, "ops", test::BerItem(0x04, std::string(40, '\x5A')), std::string(12, 'd'));
+    const auto Outcome = test::CheckedOutcome;
     const struct {
         const char* Reason;
         std::string Packet;

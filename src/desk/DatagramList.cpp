@@ -299,4 +299,30 @@ void TDatagramList::Scan() {
     }
 }
 
+TShownRows::TChange TShownRows::Look() const {
+    TChange Change;
+    Change.Rows = List.Rows();
+    const uint64_t NowResets = List.Resets();
+    if (NowResets != Resets || Change.Rows < Count) Change.Kind = TChange::TKind::Afresh;
+    else if (Change.Rows > Count) Change.Kind = TChange::TKind::Grew;
+    // A folded row's count and rate go on as its repeats come.
+    Change.Redraw = Change.Kind == TChange::TKind::None && Count > 0 && List.Filter().Fold;
+    return Change;
+}
+
+void TShownRows::Take(const TChange& Change) {
+    if (Change.Kind == TChange::TKind::Afresh || Change.Redraw) Made.clear();
+    if (Change.Kind == TChange::TKind::Afresh) Resets = List.Resets();
+    Count = Change.Rows;
+}
+
+const TDatagramRow* TShownRows::At(size_t Index) {
+    if (Index >= Count) return nullptr;
+    if (auto Found = Made.find(Index); Found != Made.end()) return &Found->second;
+    TDatagramRow Fresh;
+    if (!List.Row(Index, Fresh)) return nullptr;
+    if (Made.size() >= MostMade) Made.clear();
+    return &Made.emplace(Index, std::move(Fresh)).first->second;
+}
+
 }  // namespace kerrowan

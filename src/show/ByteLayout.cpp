@@ -192,7 +192,9 @@ std::string TByteLayout::StopLine() const {
     return std::string("Reading stopped at ") + Place + ": " + StopReason;
 }
 
-TByteLayout LayOutBytes(std::string_view Datagram) {
+namespace {
+
+TByteLayout LayOut(std::string_view Datagram) {
     TByteLayout Layout;
     TBerReader Reader(Datagram);
     uint8_t Tag = 0;
@@ -223,6 +225,14 @@ TByteLayout LayOutBytes(std::string_view Datagram) {
         Layout.StopOffset = Datagram.size() - Reader.Left();
         Layout.StopReason = std::to_string(Reader.Left()) + " bytes follow the message";
     }
+    return Layout;
+}
+
+}  // namespace
+
+TByteLayout LayOutBytes(std::string_view Datagram) {
+    TByteLayout Layout = LayOut(Datagram);
+    if (Layout.Stopped) Layout.StopCount = Datagram.size() - std::min(Layout.StopOffset, Datagram.size());
     return Layout;
 }
 

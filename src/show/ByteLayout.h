@@ -35,6 +35,7 @@ struct TByteLayout {
     // every byte was read as an item.
     bool Stopped = false;
     size_t StopOffset = 0;
+    size_t StopCount = 0;  // the bytes from there to the end
     std::string StopReason;
     // The line that says it, or empty.
     std::string StopLine() const;

@@ -1,6 +1,8 @@
 #include "ui/DatagramPane.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -18,35 +20,27 @@
 namespace kerrowan {
 namespace {
 
-// How often the list takes in what came; and how many rows it keeps made.
+// How often the list takes in what came.
 constexpr int FollowMs = 200;
-constexpr size_t RowsKeptMade = 512;
 constexpr int OffsetRole = Qt::UserRole, CountRole = Qt::UserRole + 1, StopRole = Qt::UserRole + 2;
 
 QString Text(const std::string& Utf8) { return QString::fromStdString(Utf8); }
 
 }  // namespace
 
-TDatagramModel::TDatagramModel(TDesk& Desk, QObject* Parent) : QAbstractTableModel(Parent), Desk(Desk) {}
+TDatagramModel::TDatagramModel(TDesk& Desk, QObject* Parent) : QAbstractTableModel(Parent), Shown(Desk.Datagrams()) {}
 
-int TDatagramModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : Count; }
+int TDatagramModel::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : static_cast<int>(std::min<size_t>(Shown.Rows(), INT_MAX));
+}
 
 int TDatagramModel::columnCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : static_cast<int>(RowColumnCount);
 }
 
-const TDatagramRow* TDatagramModel::RowAt(int Row) const {
-    auto Found = Made.find(Row);
-    if (Found != Made.end()) return &Found->second;
-    TDatagramRow Fresh;
-    if (!Desk.Datagrams().Row(static_cast<size_t>(Row), Fresh)) return nullptr;
-    if (Made.size() >= RowsKeptMade) Made.clear();
-    return &Made.emplace(Row, std::move(Fresh)).first->second;
-}
-
 QVariant TDatagramModel::data(const QModelIndex& Index, int Role) const {
-    if (!Index.isValid() || Index.row() >= Count) return {};
-    const TDatagramRow* Row = RowAt(Index.row());
+    if (!Index.isValid()) return {};
+    const TDatagramRow* Row = Shown.At(static_cast<size_t>(Index.row()));
     if (Row == nullptr) return {};
     switch (Role) {
         case Qt::DisplayRole: return Text(Row->Cells()[static_cast<size_t>(Index.column())]);
@@ -64,27 +58,26 @@ QVariant TDatagramModel::headerData(int Section, Qt::Orientation Orientation, in
 }
 
 bool TDatagramModel::Follow() {
-    const TDatagramList& List = Desk.Datagrams();
-    const uint64_t NowResets = List.Resets();
-    const int Now = static_cast<int>(List.Rows());
-    if (NowResets != Resets || Now < Count) {
-        beginResetModel();
-        Resets = NowResets;
-        Count = Now;
-        Made.clear();
-        endResetModel();
-        return false;
+    using TKind = TShownRows::TChange::TKind;
+    const TShownRows::TChange Change = Shown.Look();
+    const int Before = rowCount(), After = static_cast<int>(std::min<size_t>(Change.Rows, INT_MAX));
+    switch (Change.Kind) {
+        case TKind::Afresh:
+            beginResetModel();
+            Shown.Take(Change);
+            endResetModel();
+            return false;
+        case TKind::Grew:
+            beginInsertRows({}, Before, After - 1);
+            Shown.Take(Change);
+            endInsertRows();
+            return true;
+        case TKind::None:
+            Shown.Take(Change);
+            if (Change.Redraw) emit dataChanged(index(0, 0), index(Before - 1, static_cast<int>(RowColumnCount) - 1));
+            return false;
     }
-    // A folded row's count and rate go on as its repeats come.
-    if (List.Filter().Fold && Count > 0) {
-        Made.clear();
-        emit dataChanged(index(0, 0), index(Count - 1, static_cast<int>(RowColumnCount) - 1));
-    }
-    if (Now == Count) return false;
-    beginInsertRows({}, Count, Now - 1);
-    Count = Now;
-    endInsertRows();
-    return true;
+    return false;
 }
 
 TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
@@ -203,7 +196,7 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
     if (Detail.Layout.Stopped) {
         Stop = new QTreeWidgetItem(QStringList{Text(Detail.Layout.StopLine())});
         Stop->setData(0, OffsetRole, static_cast<qulonglong>(Detail.Layout.StopOffset));
-        Stop->setData(0, CountRole, static_cast<qulonglong>(Detail.Dump.size() / (HexDumpRow + 1) * 16 + 16));
+        Stop->setData(0, CountRole, static_cast<qulonglong>(Detail.Layout.StopCount));
         Stop->setData(0, StopRole, true);
         Stop->setForeground(0, QColor(170, 0, 0));
         Top << Stop;

@@ -36,12 +36,8 @@ public:
     bool Follow();
 
 private:
-    const TDatagramRow* RowAt(int Row) const;
-
-    TDesk& Desk;
-    int Count = 0;
-    uint64_t Resets = 0;
-    mutable std::map<int, TDatagramRow> Made;  // the rows drawn lately
+    // Made as Qt asks for them, in its const calls.
+    mutable TShownRows Shown;
 };
 
 class TDatagramPane : public QWidget {

@@ -4,16 +4,15 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "ui/Win32Text.h"
 
 namespace kerrowan {
 namespace {
 
-// How many rows the pane keeps made; the height of the row above the list
-// that says what narrows it, and of the chosen item's line (pixels at 96
-// per inch).
-constexpr size_t RowsKeptMade = 512;
+// The height of the row above the list that says what narrows it, and of
+// the chosen item's line (pixels at 96 per inch).
 constexpr int NarrowingHeight = 25;
 constexpr int ItemLineHeight = 18;
 constexpr int EveryWidth = 100;
@@ -51,7 +50,7 @@ std::wstring Paragraphs(const TLines& Lines) {
 
 }  // namespace
 
-TDatagramPane::TDatagramPane(HWND Parent, HFONT Font, TDesk& Desk) : Parent(Parent), Desk(Desk) {
+TDatagramPane::TDatagramPane(HWND Parent, HFONT Font, TDesk& Desk) : Parent(Parent), Desk(Desk), Shown(Desk.Datagrams()) {
     const int Scale = Dpi(Parent);
     Narrowed = Make(Parent, 0, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, NarrowedId, Font);
     EveryButton = Make(Parent, 0, L"BUTTON", L"&Every datagram", WS_TABSTOP | BS_PUSHBUTTON, EveryId, Font);
@@ -161,39 +160,26 @@ void TDatagramPane::ShowNarrowing(const std::string& Narrowing) {
     if (Moved && Where.right > Where.left) Place(Where);
 }
 
-const TDatagramRow* TDatagramPane::RowAt(int Row) {
-    auto Found = Made.find(Row);
-    if (Found != Made.end()) return &Found->second;
-    TDatagramRow Fresh;
-    if (!Desk.Datagrams().Row(static_cast<size_t>(Row), Fresh)) return nullptr;
-    if (Made.size() >= RowsKeptMade) Made.clear();
-    return &Made.emplace(Row, std::move(Fresh)).first->second;
-}
+const TDatagramRow* TDatagramPane::RowAt(int Row) { return Row < 0 ? nullptr : Shown.At(static_cast<size_t>(Row)); }
 
 void TDatagramPane::Follow() {
     if (!Visible) return;
-    const TDatagramList& Datagrams = Desk.Datagrams();
-    const uint64_t NowResets = Datagrams.Resets();
-    const int Now = static_cast<int>(std::min<size_t>(Datagrams.Rows(), INT_MAX));
-    if (NowResets != Resets || Now < Count) {
-        Resets = NowResets;
-        Count = Now;
-        Made.clear();
-        ListView_SetItemCountEx(List, Count, 0);
-        InvalidateRect(List, nullptr, FALSE);
-        return;
-    }
-    // A folded row's count and rate go on as its repeats come.
-    if (Datagrams.Filter().Fold && Count > 0) {
-        Made.clear();
-        InvalidateRect(List, nullptr, FALSE);
-    }
-    if (Now == Count) return;
+    using TKind = TShownRows::TChange::TKind;
+    const TShownRows::TChange Change = Shown.Look();
+    const int Before = static_cast<int>(std::min<size_t>(Shown.Rows(), INT_MAX));
+    const int After = static_cast<int>(std::min<size_t>(Change.Rows, INT_MAX));
     // The newest in view, unless the user scrolled away from it.
-    const bool AtEnd = Count == 0 || ListView_GetTopIndex(List) + ListView_GetCountPerPage(List) >= Count;
-    Count = Now;
-    ListView_SetItemCountEx(List, Count, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-    if (AtEnd) ListView_EnsureVisible(List, Count - 1, FALSE);
+    const bool AtEnd = Before == 0 || ListView_GetTopIndex(List) + ListView_GetCountPerPage(List) >= Before;
+    Shown.Take(Change);
+    if (Change.Kind == TKind::Afresh) {
+        ListView_SetItemCountEx(List, After, 0);
+        InvalidateRect(List, nullptr, FALSE);
+    } else if (Change.Kind == TKind::Grew) {
+        ListView_SetItemCountEx(List, After, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+        if (AtEnd) ListView_EnsureVisible(List, After - 1, FALSE);
+    } else if (Change.Redraw) {
+        InvalidateRect(List, nullptr, FALSE);
+    }
 }
 
 std::vector<size_t> TDatagramPane::SelectedRows() const {
@@ -237,8 +223,7 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
     }
     HTREEITEM Stop = nullptr;
     if (Detail.Layout.Stopped) {
-        Items.push_back({Detail.Layout.StopOffset, Detail.Dump.size() / (HexDumpRow + 1) * 16 + 16, true,
-                         Detail.Layout.StopLine()});
+        Items.push_back({Detail.Layout.StopOffset, Detail.Layout.StopCount, true, Detail.Layout.StopLine()});
         Stop = Insert(TVI_ROOT, Items.back().Line);
         Top.push_back(Stop);
     }

@@ -69,9 +69,7 @@ private:
     HFONT DumpFont = nullptr;
     bool Visible = false;
     bool NarrowingShown = false;
-    int Count = 0;
-    uint64_t Resets = 0;
-    std::map<int, TDatagramRow> Made;  // the rows drawn lately
+    TShownRows Shown;
     std::wstring CellText;             // what the list view was last given
     // Each tree item's bytes and line, by the item's lParam.
     struct TItemBytes {

@@ -110,6 +110,27 @@ std::string DiscoveryProbe(int32_t Id) {
     return BerItem(0x30, BerInteger(3) + Header + BerItem(0x04, Security) + Scoped);
 }
 
+std::string V3Message(uint8_t Flags, const std::string& User, const std::string& Scoped, const std::string& Digest) {
+    const std::string Engine = Hex("80 00 1F 88 04");
+    const std::string Security = BerItem(0x30, BerItem(0x04, Engine) + BerInteger(7) + BerInteger(1234) +
+                                                   BerItem(0x04, User) + BerItem(0x04, Digest) +
+                                                   BerItem(0x04, (Flags & 2) != 0 ? std::string(8, 's') : ""));
+    return BerItem(0x30, BerInteger(3) +
+                             BerItem(0x30, BerInteger(1) + BerInteger(65507) + BerItem(0x04, std::string(1, static_cast<char>(Flags))) +
+                                               BerInteger(3)) +
+                             BerItem(0x04, Security) + Scoped);
+}
+
+TSecurityOutcome CheckedOutcome(TSecurityOutcome::TUser User, TSecurityOutcome::TCheck Auth,
+                                TSecurityOutcome::TCheck Priv) {
+    TSecurityOutcome Made;
+    Made.Checked = true;
+    Made.User = User;
+    Made.Auth = Auth;
+    Made.Priv = Priv;
+    return Made;
+}
+
 TTrapAttempt DecodedAttempt(const std::string& Datagram) {
     TTrapPDU Message;
     Message.Packet = Datagram;

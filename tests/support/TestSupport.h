@@ -48,6 +48,15 @@ std::string TrapDatagram(const TrapFields& Fields);
 // engine, no user, reportable, an empty GetRequest.
 std::string DiscoveryProbe(int32_t Id);
 
+// An SNMPv3 message from engine 0x80001F8804 (boots 7, time 1234) with
+// these flags and user, its authentication parameters Digest, and then
+// Scoped: a scoped PDU, or an OCTET STRING standing for one encrypted.
+std::string V3Message(uint8_t Flags, const std::string& User, const std::string& Scoped, const std::string& Digest = "");
+
+// What a security model that checked a message said of it.
+TSecurityOutcome CheckedOutcome(TSecurityOutcome::TUser User, TSecurityOutcome::TCheck Auth,
+                                TSecurityOutcome::TCheck Priv);
+
 // What an attempt that received Datagram from 127.0.0.1:40000 hands a
 // window: the datagram decoded as the receiver decodes it.
 TTrapAttempt DecodedAttempt(const std::string& Datagram);
