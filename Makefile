@@ -10,6 +10,11 @@ JOBS           ?= $(shell nproc)
 VERSION := $(shell sed -n 's/^project.kerrowan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Set to a PNG path to keep a picture of the 32-bit Windows window from test-win32.
 WINDOWS_SCREENSHOT ?=
+# The Windows suites run one test at a time: Wine 8.0's server crashes when
+# a process asks it for every process's handles while another process is
+# starting (its handle table still empty), and libgcrypt asks just that as
+# it first gathers entropy, in nearly every suite.
+WINE_JOBS      ?= 1
 
 .PHONY: all deps deps-windows deps-package build run demo test test-normal test-sanitize fuzz bench \
         windows test-windows test-win32 package test-package package-windows roots clean
@@ -96,7 +101,7 @@ windows: deps-windows
 test-windows: windows
 	$(CTEST) --preset win32
 	$(CMAKE) --build --preset win64 -j $(JOBS)
-	tests/windows/run-in-wine build-win64/wineprefix $(CTEST) --preset win64 -j $(JOBS)
+	tests/windows/run-in-wine build-win64/wineprefix $(CTEST) --preset win64 -j $(WINE_JOBS)
 	$(CMAKE) --preset linux32
 	$(CMAKE) --build --preset linux32 -j $(JOBS)
 	$(CTEST) --preset linux32 -j $(JOBS)
@@ -108,7 +113,7 @@ test-win32: deps-windows deps-package
 	$(CMAKE) --preset win32-wine
 	$(CMAKE) --build --preset win32-wine -j $(JOBS)
 	KERROWAN_SCREENSHOT=$(if $(WINDOWS_SCREENSHOT),$(abspath $(WINDOWS_SCREENSHOT))) \
-	  tests/win32/run-in-i386-wine build-i386 $(CTEST) --preset win32-wine -j $(JOBS)
+	  tests/win32/run-in-i386-wine build-i386 $(CTEST) --preset win32-wine -j $(WINE_JOBS)
 
 # The Debian roots test-win32 and test-package run in, made once and kept
 # (build-i386 and build-chroot): mostly downloading and unpacking, which CI

@@ -362,7 +362,8 @@ TEST_F(DeskTest, APressShowsWhatEachKindOfDatagramIs) {
 }
 
 // An SNMPv1 trap from snmptrap: its heading, the nine lines, its up time and
-// every binding, and what else came while the press listened.
+// every binding, and, where the sender's next trap came in the moment after
+// it, that count (a slow machine's sender may not send within it).
 TEST_F(DeskTest, APressShowsTheNineLinesOfAnSnmpv1Trap) {
     const auto Desk = MakeDesk();
     {
@@ -373,7 +374,7 @@ TEST_F(DeskTest, APressShowsTheNineLinesOfAnSnmpv1Trap) {
         Desk->ReceiveClick();
     }
     const TLines Shown = EntryLines(*Desk, 0);
-    ASSERT_GE(Shown.size(), 14u);
+    ASSERT_TRUE(Shown.size() == 13u || Shown.size() == 14u) << Shown.size();
     EXPECT_EQ(Shown[0].rfind("At ", 0), 0u);
     EXPECT_NE(Shown[0].find(": SNMPv1 Trap enterprise-specific 3 (snmpTrapOID 1.3.6.1.4.1.8072.9999.0.3 "), std::string::npos);
     EXPECT_NE(Shown[0].find(", from 127.0.0.1:"), std::string::npos);
@@ -383,6 +384,9 @@ TEST_F(DeskTest, APressShowsTheNineLinesOfAnSnmpv1Trap) {
     EXPECT_EQ(Shown[10], "Agent up time: 0 days 0 h 0 min 3.00 s");
     EXPECT_EQ(Shown[11], "Binding 1: 1.3.6.1.2.1.1.5.0 (sysName.0) = OCTET STRING: first binding");
     EXPECT_EQ(Shown[12], "Binding 2: 1.3.6.1.2.1.1.6.0 (sysLocation.0) = OCTET STRING: second binding");
+    if (Shown.size() == 14u) {
+        EXPECT_NE(Shown[13].find(" came right after it and "), std::string::npos) << Shown[13];
+    }
 }
 
 // Three traps in a burst: the first is shown, and the other two, which came

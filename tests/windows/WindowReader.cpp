@@ -296,10 +296,15 @@ bool Save(HWND Form, const std::wstring& Path) {
         return false;
     }
     Keys({}, VK_RETURN);
-    if (AwaitFor(60, [Dialog] { return !IsWindow(Dialog); })) return true;
-    // Most likely a message box of the dialog's, saying why.
+    // The file is written off the window's thread once the dialog closed,
+    // under a name of its own, and renamed to the one chosen when whole:
+    // saved once that name is there.
+    const auto Written = [&Path] { return GetFileAttributesW(Path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (AwaitFor(60, [&] { return !IsWindow(Dialog) && Written(); })) return true;
+    // Most likely a message box of the dialog's or the window's, saying why.
     HWND Box = GetAncestor(Focused(Thread), GA_ROOT);
-    std::fprintf(stderr, "the Save dialog stayed open; \"%ls\" says:", TextOf(Box).c_str());
+    std::fprintf(stderr, "%s; \"%ls\" says:", IsWindow(Dialog) ? "the Save dialog stayed open" : "nothing was saved",
+                 TextOf(Box).c_str());
     for (HWND Child = GetWindow(Box, GW_CHILD); Child != nullptr; Child = GetWindow(Child, GW_HWNDNEXT))
         std::fprintf(stderr, " \"%ls\"", TextOf(Child).c_str());
     std::fprintf(stderr, "\n");
