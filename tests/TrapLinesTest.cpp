@@ -226,6 +226,40 @@ TEST(TrapLines, LargestDatagramGivesNineBoundedLines) {
     EXPECT_EQ(Lines[2], "Enterprise: " + std::string(MaxShownBytes, '7') + " [64908 more bytes not shown]");
 }
 
+// An object identifier of many arcs is cut as a long value is, after its
+// last whole arc within the bound with the rest counted; a heading names it
+// by its first arcs alone, so that it stays a few words.
+TEST(TrapLines, LongObjectIdentifiersAreCutAtAWholeArc) {
+    EXPECT_EQ(ShownArcs({1, 3, 6}), "1.3.6");
+    EXPECT_EQ(ShownArcs({1, 3, 6}, 5), "1.3.6");
+    EXPECT_EQ(ShownArcs({1, 3, 6}, 4), "1.3 [1 more arcs not shown]");
+    EXPECT_EQ(ShownArcs({1234567, 8}, 3), "[2 more arcs not shown]");
+    // 7 arcs and 300 more of "120", as the snmpTrapOID, a binding's name
+    // and its value.
+    std::string Long = "1.3.6.1.4.1.8072";
+    for (int Arc = 0; Arc < 300; ++Arc) Long += ".120";
+    const std::string Notification =
+        V2Notification(0xA7, Long, {{Long, test::BerOid(Long)}, {"1.3.6.1.2.1.1.5.0", test::BerItem(0x04, "x")}});
+    const std::vector<std::string> Lines = AttemptLines(test::DecodedAttempt(Notification));
+    // Whole arcs up to 512 bytes: "1.3.6.1.4.1.8072" and 124 of ".120".
+    const std::string Cut = Long.substr(0, MaxShownBytes) + " [176 more arcs not shown]";
+    EXPECT_EQ(Lines[0].rfind("At ", 0), 0u);
+    EXPECT_NE(Lines[0].find(": SNMPv2c Trap 1.3.6.1.4.1.8072.120.120."), std::string::npos) << Lines[0];
+    EXPECT_NE(Lines[0].find(" more arcs not shown], from 127.0.0.1:40000"), std::string::npos) << Lines[0];
+    EXPECT_LE(Lines[0].size(), 400u) << Lines[0];
+    for (const std::string& Line : Lines) {
+        SCOPED_TRACE(Line.substr(0, 60));
+        // Two OIDs and their names, each at most a value's worth.
+        EXPECT_LE(Line.size(), 4 * (MaxShownBytes + 40) + 100);
+    }
+    const auto Binding = std::find_if(Lines.begin(), Lines.end(), [](const std::string& Line) {
+        return Line.rfind("Binding 3: ", 0) == 0;
+    });
+    ASSERT_NE(Binding, Lines.end());
+    EXPECT_EQ(Binding->rfind("Binding 3: " + Cut + " (enterprises.netSnmp.120.120.", 0), 0u) << *Binding;
+    EXPECT_NE(Binding->find(" = OBJECT IDENTIFIER: " + Cut + " (enterprises.netSnmp.120."), std::string::npos) << *Binding;
+}
+
 // An SNMPv2c notification (PDU Tag) whose bindings after sysUpTime.0 =
 // 12345 are TrapOid and the given ones, each a name and an encoded value.
 std::string V2Notification(uint8_t Tag, const std::string& TrapOid,

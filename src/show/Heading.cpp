@@ -15,14 +15,22 @@ std::string VersionName(int64_t Version) {
     }
 }
 
+// A heading says what came in a few words: an OID whose text runs longer
+// is named there by its first arcs, the lines below it giving more.
+constexpr size_t MostOidBytes = 120;
+
+std::string BriefOid(const std::vector<uint32_t>& Arcs, std::string Named) {
+    return Named.size() <= MostOidBytes ? Named : ShownArcs(Arcs, MostOidBytes);
+}
+
 }  // namespace
 
 std::string NotificationName(const std::vector<uint32_t>& TrapOid) {
     const std::string Name = KnownName(TrapOid);
     // A name with nothing after it is the notification's own.
     if (!Name.empty() && Name.find('.') == std::string::npos && Name.find(' ') == std::string::npos)
-        return ShowBytes(Name);
-    return NamedOid(TrapOid);
+        return BriefOid(TrapOid, ShowBytes(Name));
+    return BriefOid(TrapOid, NamedOid(TrapOid));
 }
 
 std::string V1TrapName(const TSnmpMessage& Message) {
@@ -33,7 +41,8 @@ std::string V1TrapName(const TSnmpMessage& Message) {
     std::vector<uint32_t> TrapOid = Message.Enterprise;
     TrapOid.push_back(0);
     TrapOid.push_back(static_cast<uint32_t>(Message.SpecificTrap));
-    return "enterprise-specific " + std::to_string(Message.SpecificTrap) + " (snmpTrapOID " + NamedOid(TrapOid) + ")";
+    return "enterprise-specific " + std::to_string(Message.SpecificTrap) + " (snmpTrapOID " +
+           BriefOid(TrapOid, NamedOid(TrapOid)) + ")";
 }
 
 bool AuthenticationFailed(const TSecurityOutcome& Security) {

@@ -31,7 +31,8 @@ bool AuthenticationFailed(const TSecurityOutcome& Security);
 bool NotDecrypted(const TSnmpMessage& Message, const TSecurityOutcome& Security);
 
 // A notification's name for its snmpTrapOID: the name alone when the table
-// names it whole, otherwise the number with what is known of it.
+// names it whole, otherwise the number with what is known of it; one too
+// long for a heading by its first arcs.
 std::string NotificationName(const std::vector<uint32_t>& TrapOid);
 
 // The snmpTrapOID that RFC 3584 (3.1) gives an SNMPv1 trap, and its name.

@@ -97,10 +97,10 @@ std::vector<std::string> NotificationLines(const TTrapAttempt& Attempt, const TS
                                            const TV1Reading& Reading) {
     std::vector<std::string> Lines = MovedLines(
         Message.Bindings.size() + 4, "Destination: " + ShowBytes(Attempt.Dest),
-        "Source: " + DottedAddress(Reading.AgentAddress), "Enterprise: " + DottedArcs(Reading.Enterprise),
+        "Source: " + DottedAddress(Reading.AgentAddress), "Enterprise: " + ShownArcs(Reading.Enterprise),
         "Community: " + ShowBytes(Message.Community), "Generic: " + std::to_string(Reading.Generic),
         "Specific: " + std::to_string(Reading.Specific), "Seconds: " + std::to_string(Reading.TimeStamp),
-        "OID: " + (Reading.First != nullptr ? DottedArcs(Reading.First->Name) : ""),
+        "OID: " + (Reading.First != nullptr ? ShownArcs(Reading.First->Name) : ""),
         "Value: " + (Reading.First != nullptr ? ValueText(*Reading.First) : ""), ReadingLine(Attempt, Message, Reading));
     AddDescription(Reading.TrapOid, Lines);
     AddSecurityLines(Attempt, Message, Lines);

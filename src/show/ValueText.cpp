@@ -121,7 +121,7 @@ std::string ValueText(const TBinding& Binding) {
         case ber::Gauge32:
         case ber::TimeTicks: return std::to_string(Binding.Unsigned);
         case ber::Counter64: return std::to_string(Binding.Unsigned) + " (a Counter64, which SNMPv1 does not have)";
-        case ber::ObjectId: return DottedArcs(Binding.Arcs);
+        case ber::ObjectId: return ShownArcs(Binding.Arcs);
         case ber::IpAddress: return DottedAddress(Binding.Contents);
         case ber::Null:
         case ber::NoSuchObject:
@@ -131,9 +131,20 @@ std::string ValueText(const TBinding& Binding) {
     }
 }
 
+std::string ShownArcs(const std::vector<uint32_t>& Arcs, size_t Most) {
+    std::string Text = DottedArcs(Arcs);
+    if (Text.size() <= Most) return Text;
+    // Cut before the dot that ends the last whole arc within Most bytes;
+    // one arc more than the dots before the cut is shown.
+    const size_t Cut = Text.rfind('.', Most);
+    Text.resize(Cut == std::string::npos ? 0 : Cut);
+    const size_t Shown = Text.empty() ? 0 : static_cast<size_t>(std::count(Text.begin(), Text.end(), '.')) + 1;
+    return Text + (Text.empty() ? "[" : " [") + Counted(Arcs.size() - Shown) + " more arcs not shown]";
+}
+
 std::string NamedOid(const std::vector<uint32_t>& Arcs) {
     // Digits and dots alone: nothing in them to hide.
-    std::string Text = DottedArcs(Arcs);
+    std::string Text = ShownArcs(Arcs);
     const std::string Name = KnownName(Arcs);
     if (!Name.empty()) Text.append(" (").append(ShowBytes(Name)).append(")");
     return Text;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "show/HonestText.h"
 #include "snmp/SNMPTrap.h"
 #include "snmp/SnmpMessage.h"
 
@@ -38,8 +39,12 @@ std::string KnownName(const std::vector<uint32_t>& Arcs);
 // notification Arcs, as honest text, or empty.
 std::string Description(const std::vector<uint32_t>& Arcs);
 
-// Dotted arcs, cut as any value is, and their name beside them when the
-// MIB files or the table know one.
+// Dotted arcs, whole arcs only up to Most bytes and the rest counted, as a
+// long value is cut: "1.3.6.1.4.1.8072.120 [140 more arcs not shown]".
+std::string ShownArcs(const std::vector<uint32_t>& Arcs, size_t Most = MaxShownBytes);
+
+// Dotted arcs, cut as ShownArcs cuts them, and their name beside them when
+// the MIB files or the table know one.
 std::string NamedOid(const std::vector<uint32_t>& Arcs);
 
 // A count with its thousands set apart, as people read it: "158,370".
