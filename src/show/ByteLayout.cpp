@@ -100,7 +100,6 @@ private:
     std::string_view Whole;
     TByteLayout& Layout;
     bool V3 = false;
-    bool V1Trap = false;
 
     size_t Offset(std::string_view Part) const { return static_cast<size_t>(Part.data() - Whole.data()); }
 
