@@ -3,7 +3,10 @@
 // and the hex dump with the characters each item's bytes take in it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "show/ByteLayout.h"
+#include "snmp/TrapCheck.h"
 #include "support/TestSupport.h"
 
 namespace kerrowan {
@@ -43,7 +46,61 @@ TEST(ByteLayout, AnSnmpv2cTrapsItemsAreNamedWhereTheyStand) {
     EXPECT_EQ(Layout.Items[2].Offset, 5u);
     EXPECT_EQ(Layout.Items[2].HeaderLength, 2u);
     EXPECT_EQ(Layout.Items[2].Length, 6u);
-    EXPECT_EQ(Layout.Items[2].Line(), "0x0005 04 6: community public");
+    EXPECT_EQ(Layout.Items[2].Line(), "0x0005 04 06, length 6: community public");
+}
+
+// A header is shown as its bytes are, its length in words beside it, so
+// that a long form is never read as some other identifier and length.
+TEST(ByteLayout, AnItemsHeaderIsShownAsItsBytesAre) {
+    const struct {
+        const char* Reason;
+        std::string Item;
+        const char* Line;
+    } Cases[] = {
+        {"short form", BerItem(0x04, std::string(80, 'a')), "0x0000 04 50, length 80: "},
+        {"long form, two length octets", BerItem(0x04, std::string(1100, 'a')), "0x0000 04 82 04 4C, length 1,100: "},
+        {"long form for a short length, as some agents write it", Hex("04 81 03 41 42 43"), "0x0000 04 81 03, length 3: "},
+        {"empty", Hex("05 00"), "0x0000 05 00, length 0: "},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const TByteLayout Layout = LayOutBytes(BerItem(0x30, Case.Item));
+        ASSERT_GE(Layout.Items.size(), 2u);
+        TByteItem Inner = Layout.Items[1];
+        Inner.Offset = 0;
+        EXPECT_EQ(Inner.Line().rfind(Case.Line, 0), 0u) << Inner.Line();
+    }
+}
+
+// A datagram nested as deep as its bytes allow is laid out without the
+// walk going as deep as the bytes: what is too deep to show is said, in one
+// item, at the depth shown, and the rest of the datagram still read.
+TEST(ByteLayout, DeepNestingIsShownToADepthAndSaid) {
+    std::string Nested = BerInteger(1);
+    for (int Level = 0; Level < 16000; ++Level) Nested = BerItem(0x30, Nested);
+    ASSERT_GT(Nested.size(), 60000u);
+    const TByteLayout Layout = LayOutBytes(Nested + Hex("00"));
+    EXPECT_EQ(Layout.Deepest, 16000);
+    EXPECT_TRUE(Layout.Cut());
+    int Deepest = 0;
+    size_t Cuts = 0;
+    for (const TByteItem& Item : Layout.Items) {
+        Deepest = std::max(Deepest, Item.Depth);
+        if (Item.Kind != TByteItem::TKind::Cut) continue;
+        ++Cuts;
+        EXPECT_EQ(Item.Depth, MostShownDepth + 1);
+        EXPECT_NE(Item.Line().find("nested 16,000 deep: shown to depth 32"), std::string::npos) << Item.Line();
+        // It covers the contents of the deepest item shown, just before it.
+        const TByteItem& Above = (&Item)[-1];
+        EXPECT_EQ(Above.Depth, MostShownDepth);
+        EXPECT_EQ(Item.Offset, Above.Offset + Above.HeaderLength);
+        EXPECT_EQ(Item.Span(), Above.Length);
+    }
+    EXPECT_EQ(Cuts, 1u);
+    EXPECT_LE(Deepest, MostShownDepth + 1);
+    // Past the deep part, the byte after the message is still found.
+    EXPECT_TRUE(Layout.Stopped);
+    EXPECT_EQ(Layout.StopOffset, Nested.size());
 }
 
 // Where reading stopped, at its byte, with why: a broken agent's fault.
@@ -76,6 +133,38 @@ TEST(ByteLayout, ReadingStopsWhereTheBytesDoNotHold) {
     ASSERT_TRUE(Layout.Stopped);
     EXPECT_EQ(Layout.StopOffset, Inner.size() - 5);
     EXPECT_NE(Layout.StopReason.find("says it is longer than the 5 bytes left"), std::string::npos) << Layout.StopReason;
+}
+
+// A broken trap's reason and where its bytes show reading stopped name the
+// same fault at the same place: the stop stands among the items of the
+// binding it is in.
+TEST(ByteLayout, WhereReadingStoppedIsWhatTheTrapsReasonSays) {
+    test::TrapFields Fields;
+    Fields.Bindings = {{"1.3.6.1.2.1.1.5.0", BerItem(0x04, "ok")}, {"1.3.6.1.2.1.1.3.0", Hex("02 05 01")}};
+    const std::string Broken = test::TrapDatagram(Fields);
+    const std::string Reason = "binding 2's value (tag 0x02) says it is longer than the 3 bytes left in binding 2";
+    EXPECT_EQ(CheckTrap(Broken).What, Reason);
+    const TByteLayout Layout = LayOutBytes(Broken);
+    ASSERT_TRUE(Layout.Stopped);
+    EXPECT_EQ(Layout.StopReason, Reason);
+    EXPECT_EQ(Layout.StopOffset, Broken.size() - 3);
+    const TByteItem& Stop = Layout.Items.at(Layout.FirstChoice);
+    ASSERT_EQ(Stop.Kind, TByteItem::TKind::Stop) << "the stop is what a window chooses first";
+    EXPECT_EQ(Stop.Line(), "Reading stopped at " + [&] {
+        char At[16];
+        std::snprintf(At, sizeof At, "0x%04zX", Broken.size() - 3);
+        return std::string(At);
+    }() + ": " + Reason);
+    // Its parent is the last item one level up: binding 2.
+    const TByteItem* Parent = nullptr;
+    for (size_t Index = Layout.FirstChoice; Index-- > 0;)
+        if (Layout.Items[Index].Depth == Stop.Depth - 1) {
+            Parent = &Layout.Items[Index];
+            break;
+        }
+    ASSERT_NE(Parent, nullptr);
+    EXPECT_EQ(Parent->What, "binding 2");
+    EXPECT_EQ(Layout.Items[Layout.FirstChoice - 1].What.rfind("name: 1.3.6.1.2.1.1.3.0", 0), 0u);
 }
 
 // An SNMPv3 message's header and the security parameters within their

@@ -223,10 +223,4 @@ std::string LocalTime(std::chrono::system_clock::time_point When) {
     return Text;
 }
 
-std::string Counted(uint64_t Count) {
-    std::string Digits = std::to_string(Count);
-    for (size_t At = Digits.size(); At > 3; At -= 3) Digits.insert(At - 3, ",");
-    return Digits;
-}
-
 }  // namespace kerrowan

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Counted.h"
+
 #include "show/HonestText.h"
 #include "snmp/SNMPTrap.h"
 #include "snmp/SnmpMessage.h"
@@ -46,9 +48,6 @@ std::string ShownArcs(const std::vector<uint32_t>& Arcs, size_t Most = MaxShownB
 // Dotted arcs, cut as ShownArcs cuts them, and their name beside them when
 // the MIB files or the table know one.
 std::string NamedOid(const std::vector<uint32_t>& Arcs);
-
-// A count with its thousands set apart, as people read it: "158,370".
-std::string Counted(uint64_t Count);
 
 // Hundredths of a second as days, hours, minutes, seconds and hundredths.
 std::string UpTime(uint64_t Hundredths);

@@ -2,6 +2,7 @@
 
 #include "asn1/BerReader.h"
 #include "asn1/BerWriter.h"
+#include "base/Counted.h"
 #include "base/Hex.h"
 
 namespace kerrowan {
@@ -214,20 +215,34 @@ private:
         for (;;) {
             uint8_t Tag = 0;
             std::string_view Binding;
+            const size_t Left = Reader.Left();
             const TStatus Read = Reader.Next(Tag, Binding);
             if (Read == TStatus::End && !CutShort) return;
-            if (Read == TStatus::End || Read == TStatus::Truncated)
-                return Fail("truncated after " + Count(M.Bindings.size(), "binding", "bindings"));
             const std::string Which = "binding " + std::to_string(M.Bindings.size() + 1);
+            if (Read == TStatus::End || Read == TStatus::Truncated) {
+                const std::string Truncated = "truncated after " + Count(M.Bindings.size(), "binding", "bindings");
+                // Within a list that ends where it says it does, the binding
+                // that claims more is the fault, as the bytes show it.
+                if (Read == TStatus::End || CutShort) return Fail(Truncated);
+                return Fail(Truncated + ": " +
+                            LongerThanLeft(Which, static_cast<uint8_t>(List[List.size() - Left]), Left, "the variable-bindings"));
+            }
             if (Read == TStatus::Malformed || Tag != ber::Sequence) return Fail(Which + " is not a SEQUENCE");
             TBerReader Pair(Binding);
             std::string_view Name, Value;
             uint8_t NameTag = 0;
             TBinding& Read1 = M.Bindings.emplace_back();
             const TStatus NameRead = Pair.Next(NameTag, Name);
+            const size_t ValueLeft = Pair.Left();
             const TStatus ValueRead = NameRead == TStatus::Ok ? Pair.Next(Read1.Tag, Value) : NameRead;
             if (NameRead != TStatus::Ok || NameTag != ber::ObjectId || ValueRead != TStatus::Ok || Pair.Left() != 0) {
                 M.Bindings.pop_back();
+                // An identifier, even where the reader stopped before it took it.
+                const auto TagAt = [&](size_t Left) { return static_cast<uint8_t>(Binding[Binding.size() - Left]); };
+                if (NameRead == TStatus::Truncated)
+                    return Fail(LongerThanLeft(Which + "'s name", TagAt(Binding.size()), Binding.size(), Which));
+                if (NameRead == TStatus::Ok && NameTag == ber::ObjectId && ValueRead == TStatus::Truncated)
+                    return Fail(LongerThanLeft(Which + "'s value", TagAt(ValueLeft), ValueLeft, Which));
                 return Fail(Which + " is not a name and one value");
             }
             Read1.Contents = Value;
@@ -443,6 +458,11 @@ std::string TypeName(uint8_t Tag) {
         case ber::EndOfMibView: return "endOfMibView";
         default: return {};
     }
+}
+
+std::string LongerThanLeft(const std::string& Subject, uint8_t Tag, size_t Left, const std::string& Within) {
+    return Subject + " (tag " + HexByte(Tag) + ") says it is longer than the " + Counted(Left) +
+           (Left == 1 ? " byte left in " : " bytes left in ") + Within;
 }
 
 }  // namespace kerrowan

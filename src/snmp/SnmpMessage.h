@@ -150,4 +150,10 @@ std::string PduName(uint8_t Tag);
 // A value type's name ("Counter64"), or empty for an unknown one.
 std::string TypeName(uint8_t Tag);
 
+// What an item that claims more bytes than what it stands in holds is said
+// to be, alike in a broken trap's reason and where its bytes show reading
+// stopped: "binding 2's value (tag 0x02) says it is longer than the 3
+// bytes left in binding 2".
+std::string LongerThanLeft(const std::string& Subject, uint8_t Tag, size_t Left, const std::string& Within);
+
 }  // namespace kerrowan

@@ -182,29 +182,28 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
     BytesTree->clear();
     QList<QTreeWidgetItem*> Top;
     std::vector<QTreeWidgetItem*> Open;  // the latest item at each depth
+    std::vector<QTreeWidgetItem*> Made;
     for (const TByteItem& Item : Detail.Layout.Items) {
-        auto* Made = new QTreeWidgetItem(QStringList{Text(Item.Line())});
-        Made->setData(0, OffsetRole, static_cast<qulonglong>(Item.Offset));
-        Made->setData(0, CountRole, static_cast<qulonglong>(Item.HeaderLength + Item.Length));
+        auto* Line = new QTreeWidgetItem(QStringList{Text(Item.Line())});
+        const bool Stop = Item.Kind == TByteItem::TKind::Stop;
+        Line->setData(0, OffsetRole, static_cast<qulonglong>(Item.Offset));
+        Line->setData(0, CountRole, static_cast<qulonglong>(Item.Span()));
+        Line->setData(0, StopRole, Stop);
+        if (Stop) Line->setForeground(0, QColor(170, 0, 0));
         const size_t Depth = static_cast<size_t>(Item.Depth);
         Open.resize(Depth + 1);
-        Open[Depth] = Made;
-        if (Depth == 0 || Open[Depth - 1] == nullptr) Top << Made;
-        else Open[Depth - 1]->addChild(Made);
-    }
-    QTreeWidgetItem* Stop = nullptr;
-    if (Detail.Layout.Stopped) {
-        Stop = new QTreeWidgetItem(QStringList{Text(Detail.Layout.StopLine())});
-        Stop->setData(0, OffsetRole, static_cast<qulonglong>(Detail.Layout.StopOffset));
-        Stop->setData(0, CountRole, static_cast<qulonglong>(Detail.Layout.StopCount));
-        Stop->setData(0, StopRole, true);
-        Stop->setForeground(0, QColor(170, 0, 0));
-        Top << Stop;
+        Open[Depth] = Line;
+        if (Depth == 0 || Open[Depth - 1] == nullptr) Top << Line;
+        else Open[Depth - 1]->addChild(Line);
+        Made.push_back(Line);
     }
     BytesTree->insertTopLevelItems(0, Top);
-    if (Top.size() <= 4) BytesTree->expandToDepth(1);
-    // Where reading stopped is what a broken agent's user looks for first.
-    if (Stop != nullptr) BytesTree->setCurrentItem(Stop);
+    if (Detail.Layout.OpenDepth > 0) BytesTree->expandToDepth(Detail.Layout.OpenDepth - 1);
+    if (Detail.Layout.FirstChoice < Made.size()) {
+        QTreeWidgetItem* First = Made[Detail.Layout.FirstChoice];
+        for (QTreeWidgetItem* Up = First->parent(); Up != nullptr; Up = Up->parent()) Up->setExpanded(true);
+        BytesTree->setCurrentItem(First);
+    }
 }
 
 void TDatagramPane::ShowNarrowing(const std::string& Narrowing) {

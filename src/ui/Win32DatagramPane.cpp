@@ -212,31 +212,24 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
         Item.item.lParam = static_cast<LPARAM>(Items.size() - 1);
         return TreeView_InsertItem(Tree, &Item);
     };
+    std::vector<HTREEITEM> Made;
     for (const TByteItem& Item : Detail.Layout.Items) {
         const size_t Depth = static_cast<size_t>(Item.Depth);
         HTREEITEM Under = Depth > 0 && Depth - 1 < Open.size() ? Open[Depth - 1] : TVI_ROOT;
-        Items.push_back({Item.Offset, Item.HeaderLength + Item.Length, false, Item.Line()});
-        HTREEITEM Made = Insert(Under, Items.back().Line);
+        Items.push_back({Item.Offset, Item.Span(), Item.Kind == TByteItem::TKind::Stop, Item.Line()});
+        Made.push_back(Insert(Under, Items.back().Line));
         Open.resize(Depth + 1);
-        Open[Depth] = Made;
-        if (Under == TVI_ROOT) Top.push_back(Made);
+        Open[Depth] = Made.back();
+        if (Depth < static_cast<size_t>(Detail.Layout.OpenDepth) && Under == TVI_ROOT) Top.push_back(Made.back());
     }
-    HTREEITEM Stop = nullptr;
-    if (Detail.Layout.Stopped) {
-        Items.push_back({Detail.Layout.StopOffset, Detail.Layout.StopCount, true, Detail.Layout.StopLine()});
-        Stop = Insert(TVI_ROOT, Items.back().Line);
-        Top.push_back(Stop);
-    }
-    if (Top.size() <= 4)
-        for (HTREEITEM Item : Top) TreeView_Expand(Tree, Item, TVE_EXPAND);
+    for (HTREEITEM Item : Top) TreeView_Expand(Tree, Item, TVE_EXPAND);
     SendMessageW(Tree, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(Tree, nullptr, TRUE);
     SetWindowTextW(ItemLine, L"");
     // Letting a hidden control draw again shows it: the tab shown is shown again.
     ShowTab(Visible ? TabCtrl_GetCurSel(Tabs) : -1);
-    // Where reading stopped is what a broken agent's user looks for first.
-    if (Stop != nullptr) TreeView_SelectItem(Tree, Stop);
-    else if (!Top.empty()) TreeView_SelectItem(Tree, Top.front());
+    // Selecting an item opens what it stands in.
+    if (Detail.Layout.FirstChoice < Made.size()) TreeView_SelectItem(Tree, Made[Detail.Layout.FirstChoice]);
 }
 
 void TDatagramPane::LightUp(size_t Offset, size_t Count, bool Stop) {
