@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -148,8 +149,8 @@ protected:
     void TearDown() override { fs::remove_all(Root); }
 
     // A desk on a port of the test's own, its press waiting WaitMs.
-    std::unique_ptr<TDesk> MakeDesk(int32_t WaitMs = 2000) {
-        auto Desk = std::make_unique<TDesk>(View, TDeskPlace{std::to_string(Port), WaitMs});
+    std::unique_ptr<TDesk> MakeDesk(int32_t WaitMs = 2000, size_t MostKept = TKept::MostItems) {
+        auto Desk = std::make_unique<TDesk>(View, TDeskPlace{std::to_string(Port), WaitMs, MostKept});
         Desk->Start();
         return Desk;
     }
@@ -199,9 +200,9 @@ TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
     const TLines Lines = EntryLines(*Desk, 0);
     EXPECT_NE(Lines[0].find(": SNMPv1 Trap enterprise-specific 1"), std::string::npos) << Lines[0];
     EXPECT_EQ(Lines[4], "Community: press");
-    // What came with it was read and counted.
+    // What came with it was taken and kept.
     EXPECT_NE(Lines.back().find(" more datagrams came right after it"), std::string::npos) << Lines.back();
-    EXPECT_NE(Lines.back().find("Keep listening shows each one."), std::string::npos) << Lines.back();
+    EXPECT_NE(Lines.back().find(" are kept and shown in the list."), std::string::npos) << Lines.back();
     // Kept as it came, for Save and the list.
     TKeptDatagram Kept;
     ASSERT_TRUE(Desk->Kept().At(0, Kept));
@@ -386,17 +387,19 @@ TEST_F(DeskTest, APressShowsTheNineLinesOfAnSnmpv1Trap) {
     EXPECT_EQ(Shown[12], "Binding 2: 1.3.6.1.2.1.1.6.0 (sysLocation.0) = OCTET STRING: second binding");
     if (Shown.size() == 14u) {
         EXPECT_NE(Shown[13].find(" came right after it and "), std::string::npos) << Shown[13];
+        EXPECT_EQ(Desk->Kept().Datagrams(), 1 + std::stoul(Shown[13])) << "what came right after it is kept";
     }
 }
 
 // Three traps in a burst: the first is shown, and the other two, which came
-// while the press still listened, are counted.
-TEST_F(DeskTest, ABurstInOnePressShowsOneAndCountsTheRest) {
+// while the press still listened, are counted and kept: in the list, and
+// in what Save writes, as text and as a capture.
+TEST_F(DeskTest, ABurstInOnePressShowsOneAndKeepsTheRest) {
     const auto Desk = MakeDesk();
     std::atomic<bool> Sent{false};
     test::RepeatingSender Sender([&] {
         if (Sent || !test::UdpPortInUse(Port)) return;
-        for (int Count = 0; Count < 3; ++Count) TrapTo()();
+        for (const char* Community : {"first", "second", "third"}) TrapTo(Community)();
         Sent = true;
     });
     Desk->ReceiveClick();
@@ -404,7 +407,20 @@ TEST_F(DeskTest, ABurstInOnePressShowsOneAndCountsTheRest) {
     const TLines Shown = EntryLines(*Desk, 0);
     ASSERT_GT(Shown.size(), 10u);
     EXPECT_EQ(Shown[1], "Destination: ");
-    EXPECT_EQ(Shown.back(), "2 more datagrams came right after it and are not shown; Keep listening shows each one.");
+    EXPECT_EQ(Shown[4], "Community: first");
+    EXPECT_EQ(Shown.back(), "2 more datagrams came right after it and are kept and shown in the list.");
+    ASSERT_EQ(Desk->Kept().Datagrams(), 3u);
+    EXPECT_EQ(Desk->Datagrams().Rows(), 3u);
+    View.SaveAs = Root / "burst.txt";
+    Desk->SaveClick();
+    const std::string Text = FileText(Root / "burst.txt");
+    for (const char* Community : {"first", "second", "third"})
+        EXPECT_NE(Text.find(std::string("Community: ") + Community + "\n"), std::string::npos) << Community;
+    View.SaveAs = Root / "burst.pcap";
+    Desk->SaveClick();
+    const std::string Capture = FileText(Root / "burst.pcap");
+    for (const char* Community : {"first", "second", "third"})
+        EXPECT_NE(Capture.find(Community), std::string::npos) << Community;
 }
 
 // A trap sent over IPv6 reaches a press, its sender told as IPv6 writes it.
@@ -457,7 +473,7 @@ TEST_F(DeskTest, KeepListeningShowsEachDatagramCountsTheRestAndStops) {
     EXPECT_EQ(Opening[0].rfind("Keep listening on UDP port 162 since ", 0), 0u) << Opening[0];
     ASSERT_EQ(Closing.size(), 1u);
     EXPECT_EQ(Closing[0].rfind("Kept listening from ", 0), 0u) << Closing[0];
-    EXPECT_NE(Closing[0].find(": 55 datagrams taken, " + std::to_string(Desk->Listened().Shown) + " shown, 55 kept, "),
+    EXPECT_NE(Closing[0].find(": 55 datagrams taken, " + std::to_string(Desk->Listened().Shown) + " shown, 55 still kept, "),
               std::string::npos)
         << Closing[0];
     EXPECT_NE(Closing[0].find(", 0 passed over, 0 answered."), std::string::npos) << Closing[0];
@@ -488,7 +504,7 @@ TEST_F(DeskTest, AFloodKeptIsSavedWhole) {
     const std::string Closing = View.Shown.back();
     const size_t Kept = Desk->Kept().Datagrams();
     EXPECT_NE(Closing.find(" datagrams taken, "), std::string::npos) << Closing;
-    EXPECT_NE(Closing.find(" shown, " + Counted(Kept) + " kept, "), std::string::npos) << Closing;
+    EXPECT_NE(Closing.find(" shown, " + Counted(Kept) + " still kept, "), std::string::npos) << Closing;
     EXPECT_GT(Kept, TListening::MaxWaiting) << "too few came through to be more than one batch";
     View.SaveAs = Root / "flood.pcap";
     Desk->SaveClick();
@@ -500,6 +516,44 @@ TEST_F(DeskTest, AFloodKeptIsSavedWhole) {
     EXPECT_EQ(static_cast<size_t>(std::count(Read.begin(), Read.end(), '\n')), Kept);
 }
 #endif
+
+// Each session's closing line counts its own datagrams: a second session
+// in a store its first filled counts none of the first's as its own let
+// go, and one that passes the bound says how many of its own went.
+TEST_F(DeskTest, EachSessionsAccountIsItsOwn) {
+    const auto Desk = MakeDesk(2000, 100);
+    TUDPBlockSocket Flooder;
+    test::OpenAndBind(Flooder, "127.0.0.1", "0");
+    const std::string Trap = test::TrapDatagram({});
+    // Count datagrams through a session of their own, all taken before it stops.
+    const auto Session = [&](uint64_t Count) {
+        const uint64_t Until = Desk->Kept().NextNumber() + Count;
+        Desk->KeepListeningClick();
+        for (uint64_t Index = 0; Index < Count; ++Index) Flooder.SendTo("127.0.0.1", Port, Trap);
+        for (int Wait = 0; Wait < 1000 && Desk->Kept().NextNumber() < Until; ++Wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Desk->Tick();
+        Desk->KeepListeningClick();
+        return View.Shown.back();
+    };
+    const std::string First = Session(60);
+    EXPECT_NE(First.find(": 60 datagrams taken, "), std::string::npos) << First;
+    EXPECT_NE(First.find(" shown, 60 still kept, 0 dropped"), std::string::npos) << First;
+    const std::string Second = Session(60);
+    EXPECT_NE(Second.find(": 60 datagrams taken, "), std::string::npos) << Second;
+    EXPECT_NE(Second.find(" shown, 60 still kept, 0 dropped"), std::string::npos)
+        << Second << "\nthe first session's datagrams let go are none of the second's";
+    EXPECT_GT(Desk->Kept().Forgotten(), 0u) << "the first session's went for room";
+    const uint64_t Third = Desk->Kept().NextNumber();
+    const std::string Big = Session(150);
+    const TKept::TSince Mine = Desk->Kept().Since(Third);
+    EXPECT_EQ(Mine.Kept, 100u) << "the bound is a hundred datagrams";
+    EXPECT_EQ(Mine.Kept + Mine.LetGo, 150u);
+    EXPECT_NE(Big.find(": 150 datagrams taken, "), std::string::npos) << Big;
+    EXPECT_NE(Big.find(" shown, " + Counted(Mine.Kept) + " still kept, " + Counted(Mine.LetGo) + " let go for room"),
+              std::string::npos)
+        << Big;
+}
 
 TEST_F(DeskTest, KeepListeningOnAHeldPortSaysWhyAndStaysOff) {
     TUDPBlockSocket Holder;
@@ -565,7 +619,9 @@ TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
 
     const auto Desk = MakeDesk();
     Desk->AppendLines({"Nothing...", "No datagram came"});
-    for (const std::string Target : {"127.0.0.1", "udp6:[::1]"}) {
+    // To an address of the loopback's other than 127.0.0.1, so that where
+    // each came is what the system told, not a guess.
+    for (const std::string Target : {"127.0.0.2", "udp6:[::1]"}) {
         const std::string To = Target + ":" + std::to_string(Port);
         test::RepeatingSender Sender([To] { test::RunSnmpTrap({"-v", "2c", "-c", "saved", To, "", "1.3.6.1.6.3.1.1.5.3"}); });
         Desk->ReceiveClick();
@@ -578,7 +634,20 @@ TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
     Desk->SaveClick();
     EXPECT_TRUE(View.Warnings.empty());
     EXPECT_EQ(View.Said.back(), "focus") << "the keyboard is left nowhere after Save";
-    EXPECT_EQ(FileText(Root / "record.txt"), Desk->Record().Text());
+    // Every entry of the record as it shows it, and the lines of every
+    // datagram kept, those a press took right after its own among them.
+    const std::string Saved = FileText(Root / "record.txt");
+    size_t From = 0;
+    for (const TRecordEntry& Entry : Desk->Record().Entries()) {
+        std::string Text;
+        for (const std::string& Line : Entry.Lines) Text += Line + "\n";
+        const size_t At = Saved.find(Text, From);
+        ASSERT_NE(At, std::string::npos) << Text;
+        From = At + Text.size();
+    }
+    size_t Headings = Saved.rfind("At ", 0) == 0 ? 1 : 0;
+    for (size_t At = Saved.find("\n\nAt "); At != std::string::npos; At = Saved.find("\n\nAt ", At + 1)) ++Headings;
+    EXPECT_EQ(Headings, Desk->Kept().Datagrams());
     View.SaveAs = Root / "record";
     View.CaptureChosen = true;
     Desk->SaveClick();
@@ -589,15 +658,22 @@ TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
     ASSERT_TRUE(Desk->Kept().At(0, First));
     EXPECT_NE(Capture.find(First.Datagram), std::string::npos);
 #ifndef _WIN32
-    // Each datagram from its true sender, as tshark reads it (the Windows
-    // window's own test reads its capture so).
+    // Each datagram from its true sender to where it came, as tshark reads
+    // it (the Windows window's own test reads its capture so).
     int Status = -1;
     const std::string Read = test::ProgramOutput(
-        "tshark", {"-n", "-r", PathText(Root / "record"), "-T", "fields", "-e", "ip.src", "-e", "ipv6.src", "-e",
-                   "udp.dstport", "-e", "snmp.community"},
+        "tshark", {"-n", "-r", PathText(Root / "record"), "-d", "udp.port==" + std::to_string(Port) + ",snmp", "-T", "fields",
+                   "-e", "ip.src", "-e", "ip.dst", "-e", "ipv6.src",
+                   "-e", "ipv6.dst", "-e", "udp.dstport", "-e", "snmp.community"},
         &Status);
     EXPECT_EQ(Status, 0);
-    EXPECT_EQ(Read, "127.0.0.1\t\t162\tsaved\n\t::1\t162\tsaved\n");
+    const std::string To = "\t" + std::to_string(Port) + "\tsaved";
+    std::istringstream Rows(Read);
+    std::set<std::string> Seen;
+    size_t Count = 0;
+    for (std::string Row; std::getline(Rows, Row); ++Count) Seen.insert(Row);
+    EXPECT_EQ(Seen, (std::set<std::string>{"127.0.0.1\t127.0.0.2\t\t" + To, "\t\t::1\t::1" + To}));
+    EXPECT_EQ(Count, Desk->Kept().Datagrams());
 #endif
     View.SaveAs = Root / "no" / "such" / "folder" / "record.txt";
     Desk->SaveClick();

@@ -156,6 +156,66 @@ TEST(Kept, IsBoundedClearedAndBroughtBack) {
     EXPECT_EQ(Small.Forgotten(), 1u);
 }
 
+// What Clear puts aside counts within the same bound: a store cleared
+// during a flood never holds twice what it may; what was put aside goes
+// first, counted as let go.
+TEST(Kept, WhatClearPutAsideCountsWithinTheBound) {
+    TKept Store(5, size_t{1} << 30);
+    for (int Index = 0; Index < 5; ++Index) Store.Add(Kept("old"));
+    Store.Clear();
+    for (int Index = 0; Index < 3; ++Index) Store.Add(Kept("new"));
+    EXPECT_EQ(Store.Forgotten(), 3u) << "the oldest of what was put aside went first";
+    EXPECT_TRUE(Store.CanUndo());
+    for (int Index = 0; Index < 3; ++Index) Store.Add(Kept("new"));
+    EXPECT_EQ(Store.Datagrams(), 5u);
+    EXPECT_EQ(Store.Forgotten(), 6u);
+    EXPECT_FALSE(Store.CanUndo()) << "all that was put aside went for room";
+    // In bytes too.
+    TKept Measure;
+    Measure.Add(Kept("a"));
+    const size_t One = Measure.Bytes();
+    TKept Small(1000, 4 * One);
+    for (int Index = 0; Index < 3; ++Index) Small.Add(Kept("a"));
+    Small.Clear();
+    for (int Index = 0; Index < 3; ++Index) Small.Add(Kept("a"));
+    EXPECT_LE(Small.Bytes(), 4 * One);
+    EXPECT_EQ(Small.Forgotten(), 2u);
+}
+
+// What a session took, counted by its own numbers whatever came before it:
+// still kept, put aside by Clear, let go for room.
+TEST(Kept, ASessionsDatagramsAreCountedApart) {
+    TKept Store(5, size_t{1} << 30);
+    for (int Index = 0; Index < 3; ++Index) Store.Add(Kept("before"));
+    const uint64_t First = Store.NextNumber();
+    for (int Index = 0; Index < 6; ++Index) Store.Add(Kept("session"));
+    TKept::TSince Mine = Store.Since(First);
+    EXPECT_EQ(Mine.Kept, 5u);
+    EXPECT_EQ(Mine.LetGo, 1u) << "of the four let go, three were older";
+    EXPECT_EQ(Mine.Aside, 0u);
+    EXPECT_EQ(Store.Forgotten(), 4u);
+    Store.Clear();
+    Store.Add(Kept("session"));
+    Mine = Store.Since(First);
+    EXPECT_EQ(Mine.Kept, 1u);
+    EXPECT_EQ(Mine.Aside, 4u) << "what Clear put aside went first for the one that came";
+    EXPECT_EQ(Mine.LetGo, 2u);
+    EXPECT_EQ(Mine.Kept + Mine.Aside + Mine.LetGo, 7u) << "every one taken is counted once";
+}
+
+// A note may be kept right after an earlier datagram, as a press says what
+// came after its own datagram once those are kept.
+TEST(Kept, ANoteStandsRightAfterTheDatagramItFollows) {
+    TKept Store;
+    const uint64_t First = Store.Add(Kept("first"));
+    Store.Add(Kept("second"));
+    Store.AddNote({"1 more datagram came right after it"}, true, First);
+    const std::string Text = Written(Store, false);
+    const size_t FirstAt = Text.find("Community: first\n"), More = Text.find("\n1 more datagram came right after it\n\nAt "),
+                 SecondAt = Text.find("Community: second\n");
+    EXPECT_TRUE(FirstAt < More && More < SecondAt && SecondAt != std::string::npos) << Text;
+}
+
 // A kept datagram's lines are the attempt's, made again from what was kept.
 TEST(Kept, ADatagramsLinesAreMadeAgainAsTheyWere) {
     const TTrapAttempt Attempt = test::DecodedAttempt(test::TrapDatagram({}));

@@ -121,7 +121,8 @@ std::vector<TTheirs> ReadPdml(std::istream& In) {
 // file as the window saves one.
 std::string Capture(const std::vector<std::string>& Datagrams) {
     std::vector<TCapturedDatagram> Sent;
-    for (const std::string& Datagram : Datagrams) Sent.push_back({Datagram, "127.0.0.1", 40000, 162, {}});
+    for (const std::string& Datagram : Datagrams)
+        Sent.push_back({Datagram, TAddress::FromText("127.0.0.1", 40000), TAddress::FromText("127.0.0.1", 162), {}});
     return CaptureFile(Sent);
 }
 

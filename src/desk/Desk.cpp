@@ -13,7 +13,10 @@
 namespace kerrowan {
 
 TDesk::TDesk(TDeskView& View, TDeskPlace Place)
-    : View(View), Place(std::move(Place)), Listening(Setup.Security(), Store, this->Place.Port) {}
+    : View(View),
+      Place(std::move(Place)),
+      Store(this->Place.MostKept, this->Place.MostKeptBytes),
+      Listening(Setup.Security(), Store, this->Place.Port) {}
 
 TDesk::~TDesk() { Listening.Stop(); }
 
@@ -66,14 +69,16 @@ TTrapAttempt TDesk::AttemptWhilePainting() {
             &Setup.Security(),
             [this](const TTrapAttempt& First) {
                 // The lines are made here, off the window's thread.
-                auto Entry = std::make_shared<TRecordEntry>(TRecord::EntryOf(First, Store.Add(KeptOf(First))));
+                PressKept = Store.Add(KeptOf(First));
+                auto Entry = std::make_shared<TRecordEntry>(TRecord::EntryOf(First, PressKept));
                 View.Post([this, Entry] {
                     AppendEntry(std::move(*Entry));
                     // It listens no more: what it reads now came with the datagram.
                     View.SetTitle(Title);
                 });
             },
-            Place.Port, Place.WaitMs);
+            // What came right after it is kept too, in the order it came.
+            [this](TTrapSNMP& Receiver) { Store.Add(KeptOf(Receiver)); }, Place.Port, Place.WaitMs);
     });
     return Attempt;
 }
@@ -86,10 +91,14 @@ void TDesk::ReceiveClick() {
     const TFetchDetails& Details = Attempt.Details;
     if (Details.BindError != 0 || Details.ReceiveError != 0) {
         AppendLines(AttemptLines(Attempt), true);
-    } else if (Details.MoreDatagrams > 0) {
-        const TLines More = {MoreDatagramsLine(Details.MoreDatagrams)};
+    } else if (Details.MoreDatagrams > 0 || !Details.MorePassedOver.Empty()) {
+        TLines More;
+        if (Details.MoreDatagrams > 0) More.push_back(MoreDatagramsLine(Details.MoreDatagrams));
+        if (!Details.MorePassedOver.Empty())
+            for (std::string& Line : PassedOverLines(Details.MorePassedOver)) More.push_back(std::move(Line));
         AppendToLast(More);
-        Store.AddNote(More, true);
+        // Right after the press's datagram, as the record has it, before those it tells of.
+        Store.AddNote(More, true, PressKept);
     }
     SayForgotten();
     // The clicks and keys that came while it listened are dropped, and the
@@ -107,10 +116,10 @@ void TDesk::KeepListeningClick() {
         Listening.Stop();
         View.StopTimer();
         TakeBatch();
-        const uint64_t LetGo = Store.Forgotten() - ForgottenBefore;
-        const uint64_t Taken = Listening.Received();
-        AppendLines({SessionClosing({Listening.Since(), std::chrono::system_clock::now(), Taken, Tally.Shown,
-                                     Taken > LetGo ? Taken - LetGo : 0, Listening.Dropped(), Listening.DropsCounted(),
+        // This session's own datagrams, whatever came before it.
+        const TKept::TSince Mine = Store.Since(SessionFirst);
+        AppendLines({SessionClosing({Listening.Since(), std::chrono::system_clock::now(), Listening.Received(), Tally.Shown,
+                                     Mine.Kept, Mine.LetGo, Mine.Aside, Listening.Dropped(), Listening.DropsCounted(),
                                      Listening.PassedOver(), Listening.Answered()})});
         View.SetTitle(Title);
         ShowButtons();
@@ -125,7 +134,7 @@ void TDesk::KeepListeningClick() {
         return;
     }
     Tally = {};
-    ForgottenBefore = Store.Forgotten();
+    SessionFirst = Store.NextNumber();
     AppendLines({SessionOpening(Listening.Since(), Listening.BufferBytes(), Listening.Ipv6(), Listening.DropsCounted())});
     ShowButtons();
     View.StartTimer(BatchMs);

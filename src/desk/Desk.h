@@ -26,6 +26,9 @@ namespace kerrowan {
 struct TDeskPlace {
     std::string Port = TTrapPDU::DefaultPort;
     int32_t WaitMs = TTrapSNMP::DefaultTimeoutMs;
+    // How much is kept: as much as Kept.h says, unless a test says otherwise.
+    size_t MostKept = TKept::MostItems;
+    size_t MostKeptBytes = TKept::MostBytes;
 };
 
 class TDesk {
@@ -155,7 +158,8 @@ private:
     TListening Listening;
     std::filesystem::path SaveFolder;  // where the last Save went
     bool Open = false;                 // the list beside the record
-    uint64_t ForgottenBefore = 0;  // of Store, when Keep listening began
+    uint64_t SessionFirst = 0;     // the number of Keep listening's first datagram
+    uint64_t PressKept = 0;        // the number of the last press's datagram
     TListened Tally;
     TMibLoading Mibs;
 };

@@ -9,7 +9,8 @@
 namespace kerrowan {
 namespace {
 
-const uint16_t TrapPort = static_cast<uint16_t>(std::stoi(TTrapPDU::DefaultPort));
+// How many bytes of notes may stand beyond the bound until a datagram comes.
+constexpr size_t NoteRoom = 64 << 10;
 
 // How many items are copied out of the lock at a time while writing.
 constexpr size_t FewAtATime = 1024;
@@ -52,6 +53,7 @@ TKeptDatagram KeptOf(TTrapSNMP& Receiver) {
     Kept.At = std::chrono::system_clock::now();
     Kept.Datagram = std::move(Receiver.Message.Packet);
     Kept.Sender = Receiver.From->Sender();
+    Kept.Local = Receiver.From->Local();
     Kept.ReceiveError = Receiver.ReceiveError;
     Kept.Bind6Error = Receiver.Bind6Error;
     Kept.Rare = RareOf(Receiver.Acknowledged, Receiver.AnswerLimited, std::move(Receiver.SecurityOutcome),
@@ -65,6 +67,7 @@ TKeptDatagram KeptOf(const TTrapAttempt& Attempt) {
     Kept.At = Attempt.ReceivedAt;
     Kept.Datagram = std::move(Details.Packet);
     Kept.Sender = TAddress::FromText(Details.SenderAddress, Details.SenderPort);
+    Kept.Local = Details.Local;
     Kept.ReceiveError = Details.ReceiveError;
     Kept.Bind6Error = Details.Bind6Error;
     Kept.Rare = RareOf(Details.Acknowledged, Details.AnswerLimited, std::move(Details.Security), std::move(Details.PassedOver));
@@ -114,28 +117,42 @@ uint64_t TKept::Add(TKeptDatagram Datagram) {
     return Next - 1;
 }
 
-void TKept::AddNote(TLines Lines, bool Joined) {
+void TKept::AddNote(TLines Lines, bool Joined, uint64_t After) {
     const std::lock_guard<std::mutex> Hold(Lock);
     Current.Bytes += BytesOf(Lines);
-    Current.Notes.push_back({Next, std::move(Lines), Joined});
-    Trim();
+    const uint64_t Before = After == 0 ? Next : After + 1;
+    // After the notes already there before the same datagram.
+    const auto At = std::upper_bound(Current.Notes.begin(), Current.Notes.end(), Before,
+                                     [](uint64_t Number, const TNote& Note) { return Number < Note.Before; });
+    Current.Notes.insert(At, {Before, std::move(Lines), Joined});
+    // A note lets no datagram go that it tells of: it takes room beyond the
+    // bound until the next datagram comes.
+    Trim(NoteRoom);
 }
 
-void TKept::Trim() {
-    while (!Current.Datagrams.empty() &&
-           (Current.Datagrams.size() + Current.Notes.size() > MaxItems || Current.Bytes > MaxBytes)) {
-        // The oldest go: the notes before the oldest datagram, then it.
-        const uint64_t Oldest = Current.Datagrams.front().Number;
-        while (!Current.Notes.empty() && Current.Notes.front().Before <= Oldest) {
-            Current.Bytes -= BytesOf(Current.Notes.front().Lines);
-            Current.Notes.pop_front();
-        }
-        Current.Bytes -= BytesOf(Current.Datagrams.front());
-        Current.Datagrams.pop_front();
-        ++Dropped;
+void TKept::LetOldestGo(TPart& Part) {
+    const uint64_t Oldest = Part.Datagrams.front().Number;
+    while (!Part.Notes.empty() && Part.Notes.front().Before <= Oldest) {
+        Part.Bytes -= BytesOf(Part.Notes.front().Lines);
+        Part.Notes.pop_front();
     }
+    Part.Bytes -= BytesOf(Part.Datagrams.front());
+    Part.Datagrams.pop_front();
+    LastLetGo = Oldest;
+    ++Dropped;
+}
+
+void TKept::Trim(size_t Slack) {
+    // The count bounds datagrams; notes, a few lines each, count in bytes.
+    const auto Over = [this, Slack] {
+        return Current.Datagrams.size() + Aside.Datagrams.size() > MaxItems || Current.Bytes + Aside.Bytes > MaxBytes + Slack;
+    };
+    // What Clear put aside is older than anything kept since: it goes first.
+    while (Over() && !Aside.Datagrams.empty()) LetOldestGo(Aside);
+    if (Over() && Aside.Datagrams.empty()) Aside = {};
+    while (Over() && !Current.Datagrams.empty()) LetOldestGo(Current);
     // Notes alone, with no datagram left to go first.
-    while (!Current.Notes.empty() && (Current.Notes.size() > MaxItems || Current.Bytes > MaxBytes)) {
+    while (Over() && !Current.Notes.empty()) {
         Current.Bytes -= BytesOf(Current.Notes.front().Lines);
         Current.Notes.pop_front();
     }
@@ -181,7 +198,12 @@ uint64_t TKept::Forgotten() const {
 
 size_t TKept::Bytes() const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    return Current.Bytes;
+    return Current.Bytes + Aside.Bytes;
+}
+
+uint64_t TKept::NextNumber() const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    return Next;
 }
 
 bool TKept::At(size_t Index, TKeptDatagram& Datagram) const {
@@ -200,6 +222,15 @@ std::deque<TKeptDatagram>::const_iterator FirstAfter(const std::deque<TKeptDatag
 }
 
 }  // namespace
+
+TKept::TSince TKept::Since(uint64_t First) const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    TSince Counts;
+    Counts.Kept = static_cast<uint64_t>(Current.Datagrams.end() - FirstAfter(Current.Datagrams, First - 1));
+    Counts.Aside = static_cast<uint64_t>(Aside.Datagrams.end() - FirstAfter(Aside.Datagrams, First - 1));
+    Counts.LetGo = LastLetGo >= First ? LastLetGo - First + 1 : 0;
+    return Counts;
+}
 
 bool TKept::Find(uint64_t Number, TKeptDatagram& Datagram) const {
     const std::lock_guard<std::mutex> Hold(Lock);
@@ -287,7 +318,7 @@ bool TKept::WriteCapture(const TWrite& Write) const {
         std::vector<TNote> Notes;
         More = NextFew(After, Last, Datagrams, Notes);
         for (const TKeptDatagram& Datagram : Datagrams) {
-            Chunk += CapturePacket({Datagram.Datagram, Datagram.Sender.Text(), Datagram.Sender.Port, TrapPort, Datagram.At});
+            Chunk += CapturePacket({Datagram.Datagram, Datagram.Sender, Datagram.Local, Datagram.At});
             if (Chunk.size() < 65536) continue;
             if (!Write(Chunk)) return false;
             Chunk.clear();

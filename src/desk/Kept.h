@@ -30,6 +30,7 @@ struct TKeptDatagram {
     std::chrono::system_clock::time_point At;
     std::string Datagram;
     TAddress Sender;
+    TAddress Local;  // where it came: the address as the system told it, and the port
     int32_t ReceiveError = 0;  // 0, or the empty datagram's
     int32_t Bind6Error = 0;
     // What is rare, apart: its answer, its security and what its receive
@@ -62,9 +63,10 @@ public:
 
     // Keeps a datagram, numbered here; its number.
     uint64_t Add(TKeptDatagram Datagram);
-    // Keeps lines between the datagrams; Joined: as more lines of what came
-    // last, with no blank line between.
-    void AddNote(TLines Lines, bool Joined = false);
+    // Keeps lines between the datagrams, after the last or, when After is
+    // given, right after the datagram numbered After; Joined: as more lines
+    // of that datagram's, with no blank line between.
+    void AddNote(TLines Lines, bool Joined = false, uint64_t After = 0);
 
     void Clear();
     bool CanUndo() const;
@@ -74,10 +76,22 @@ public:
     void ForgetCleared();
 
     // Datagrams kept now, how many were let go for room (not those Clear put
-    // aside), and the bytes kept.
+    // aside), and the bytes kept, with those Clear put aside, which count
+    // within the same bound: what Clear put aside goes first for room.
     size_t Datagrams() const;
     uint64_t Forgotten() const;
     size_t Bytes() const;
+
+    // The number the next datagram kept will have.
+    uint64_t NextNumber() const;
+    // Of the datagrams numbered First and after: how many are kept now, how
+    // many Clear put aside, how many were let go for room.
+    struct TSince {
+        uint64_t Kept = 0;
+        uint64_t Aside = 0;
+        uint64_t LetGo = 0;
+    };
+    TSince Since(uint64_t First) const;
 
     // Writes every item kept when it is called, in order, to Write, a chunk
     // at a time, stopping when it returns false: the lines of each, a blank
@@ -111,7 +125,11 @@ private:
         std::deque<TNote> Notes;
         size_t Bytes = 0;
     };
-    void Trim();
+    // Lets the oldest go, what Clear put aside first, until both parts are
+    // within the bound, and Slack bytes beyond it.
+    void Trim(size_t Slack = 0);
+    // Lets the oldest datagram of Part go, with the notes before it.
+    void LetOldestGo(TPart& Part);
     // The items after those numbered up to After and no later than Last, a
     // few at a time; false when there are none.
     bool NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams, std::vector<TNote>& Notes) const;
@@ -123,6 +141,9 @@ private:
     TPart Aside;
     uint64_t Next = 1;
     uint64_t Dropped = 0;
+    // The number of the last datagram let go for room: those go oldest
+    // first, so every datagram from a session's first to it went.
+    uint64_t LastLetGo = 0;
 };
 
 }  // namespace kerrowan

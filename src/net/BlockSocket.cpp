@@ -46,10 +46,18 @@ void TUDPBlockSocket::BindLocal(const std::string& Address, const std::string& P
         return;
     }
     LastErrorCode = 0;
-    sockaddr_storage Local{};
-    platform::SocketLength LocalLength = sizeof Local;
-    if (getsockname(Handle, reinterpret_cast<sockaddr*>(&Local), &LocalLength) == 0)
-        BoundPort = PortOf(Local);
+    ReadBound();
+}
+
+void TUDPBlockSocket::ReadBound() {
+    platform::SocketLength LocalLength = sizeof Bound;
+    if (getsockname(Handle, reinterpret_cast<sockaddr*>(&Bound), &LocalLength) == 0) BoundPort = PortOf(Bound);
+}
+
+TAddress TUDPBlockSocket::LocalOf(const sockaddr_storage& To) const {
+    TAddress Local = TAddress::Of(To.ss_family != 0 ? To : Bound);
+    Local.Port = BoundPort;
+    return Local;
 }
 
 void TUDPBlockSocket::BindThroughHelper(TUDPBlockSocket* Six) {
@@ -61,13 +69,14 @@ void TUDPBlockSocket::BindThroughHelper(TUDPBlockSocket* Six) {
     else if (SixBound != platform::InvalidSocket) platform::Close(SixBound);
 }
 
-void TUDPBlockSocket::TakeBound(platform::SocketHandle Bound, int32_t Error, int Family) {
+void TUDPBlockSocket::TakeBound(platform::SocketHandle Given, int32_t Error, int Family) {
     LastErrorCode = Error;
-    if (Bound == platform::InvalidSocket) return;
+    if (Given == platform::InvalidSocket) return;
     CloseSocket();
-    Handle = Bound;
+    Handle = Given;
     AddressFamily = Family;
-    BoundPort = HelperPort;
+    ReadBound();
+    if (BoundPort == 0) BoundPort = HelperPort;
 }
 
 TUDPBlockSocket* TUDPBlockSocket::WaitForEither(TUDPBlockSocket& First, TUDPBlockSocket& Second, int32_t TimeoutMs) {
@@ -91,7 +100,9 @@ std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
     // separate ask for the pending size would cost another system call on
     // the path every trap takes.
     char Buffer[65536];
-    const int Received = platform::Receive(Handle, Buffer, sizeof Buffer, LastSender);
+    sockaddr_storage To{};
+    const int Received = platform::ReceiveWithLocal(Handle, Buffer, sizeof Buffer, LastSender, To);
+    LastLocal = LocalOf(To);
     if (Received < 0) {
         LastErrorCode = platform::LastError();
         return {};
@@ -106,17 +117,19 @@ size_t TUDPBlockSocket::ReceiveWaiting(std::vector<TTaken>& Into, size_t Most) {
     if (Handle == platform::InvalidSocket || BoundPort == 0) return 0;
     if (!Batch) Batch = std::make_unique<char[]>(static_cast<size_t>(Room) * MostAtOnce);
     sockaddr_storage From[MostAtOnce];
+    sockaddr_storage To[MostAtOnce];
     int32_t Lengths[MostAtOnce];
-    const int Taken = platform::ReceiveWaiting(Handle, Batch.get(), Room, From, Lengths,
+    const int Taken = platform::ReceiveWaiting(Handle, Batch.get(), Room, From, To, Lengths,
                                                static_cast<int>(std::min(Most, MostAtOnce)), Drops);
     for (int Index = 0; Index < Taken; ++Index)
         Into.push_back({std::string(Batch.get() + static_cast<ptrdiff_t>(Index) * Room, static_cast<size_t>(Lengths[Index])),
-                        From[Index]});
+                        From[Index], LocalOf(To[Index])});
     return static_cast<size_t>(Taken < 0 ? 0 : Taken);
 }
 
 void TUDPBlockSocket::Took(const TTaken& Taken) {
     LastSender = Taken.From;
+    LastLocal = Taken.To;
     LastErrorCode = Taken.Bytes.empty() ? ErrEmptyDatagram : 0;
 }
 
@@ -129,6 +142,7 @@ uint64_t TUDPBlockSocket::Dropped() const {
 int32_t TUDPBlockSocket::PrepareForFlood() {
     if (Handle == platform::InvalidSocket) return 0;
     Counting = platform::CountDrops(Handle);
+    platform::AskLocalAddress(Handle, AddressFamily);
     return platform::GrowReceiveBuffer(Handle);
 }
 
@@ -155,6 +169,7 @@ void TUDPBlockSocket::CloseSocket() {
     platform::Close(Handle);
     Handle = platform::InvalidSocket;
     BoundPort = 0;
+    Bound = {};
 }
 
 uint16_t TUDPBlockSocket::LocalPort() const { return BoundPort; }

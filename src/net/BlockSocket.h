@@ -8,23 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "net/Address.h"
 #include "net/SocketPlatform.h"
 
 namespace kerrowan {
-
-// A sender's address and port, compact as they came: the text is made only
-// when it is shown.
-struct TAddress {
-    int Family = 0;  // AF_INET or AF_INET6; 0 for none
-    uint8_t Bytes[16] = {};
-    uint16_t Port = 0;
-
-    static TAddress Of(const sockaddr_storage& Address);
-    // From dotted IPv4 or IPv6 text; none when it is neither.
-    static TAddress FromText(const std::string& Text, uint16_t Port);
-    // Dotted IPv4 or IPv6 text; empty for none.
-    std::string Text() const;
-};
 
 class TUDPBlockSocket {
 public:
@@ -63,10 +50,13 @@ public:
     // One datagram, waiting at most TimeoutMs (negative: no limit). Empty on
     // any failure, with ErrorCode() saying which.
     std::string ReceivePacket(int32_t TimeoutMs);
-    // A datagram taken among others, and who sent it.
+    // A datagram taken among others, who sent it and where it came: the
+    // local address as the system told it with the datagram (the address
+    // bound where it did not) and the port bound.
     struct TTaken {
         std::string Bytes;
         sockaddr_storage From{};
+        TAddress To;
     };
     // The datagrams already waiting, up to Most, appended to Into without
     // waiting: many in one system call where the system allows it; how
@@ -78,8 +68,9 @@ public:
     void Took(const TTaken& Taken);
 
     // Readies the socket for a flood: a receive buffer as large as the
-    // system gives this user, and the system's count of datagrams dropped
-    // for want of room. The buffer's bytes (0 where it cannot be told).
+    // system gives this user, the system's count of datagrams dropped for
+    // want of room, and the local address each datagram came to. The
+    // buffer's bytes (0 where it cannot be told).
     int32_t PrepareForFlood();
     // Whether the system tells how many it dropped, and how many: asked
     // now where the system can be, else as last told with a datagram taken.
@@ -101,6 +92,8 @@ public:
     std::string SenderAddress() const;
     uint16_t SenderPort() const;
     TAddress Sender() const { return TAddress::Of(LastSender); }
+    // Where the last datagram received came: its local address and port.
+    const TAddress& Local() const { return LastLocal; }
     int Family() const { return AddressFamily; }
 
     // The bound one of two sockets that becomes readable first, within
@@ -111,12 +104,17 @@ public:
 private:
     // Takes a socket the helper bound for Family, or its bind's error.
     void TakeBound(platform::SocketHandle Bound, int32_t Error, int Family);
+    void ReadBound();
+    // Where a datagram came: To as the system told it, else the address bound.
+    TAddress LocalOf(const sockaddr_storage& To) const;
 
     platform::SocketHandle Handle = platform::InvalidSocket;
     int AddressFamily = AF_INET;
     int32_t LastErrorCode = 0;
     uint16_t BoundPort = 0;
+    sockaddr_storage Bound{};  // the local address as bound
     sockaddr_storage LastSender{};
+    TAddress LastLocal;
     bool Counting = false;
     uint32_t Drops = 0;
     // Room for a batch of the largest datagrams, made when first needed.

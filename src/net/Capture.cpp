@@ -30,8 +30,8 @@ uint16_t Checksum(const std::string& Bytes) {
 // The UDP header, its checksum over the pseudo-header of the addresses.
 std::string UdpHeader(const TCapturedDatagram& Sent, const std::string& Pseudo) {
     const uint32_t Length = 8 + static_cast<uint32_t>(Sent.Datagram.size());
-    const std::string Header = Big16(Sent.SenderPort) + Big16(Sent.Port) + Big16(Length);
-    const uint16_t Sum = Checksum(Pseudo + Header + std::string(2, '\0') + Sent.Datagram);
+    const std::string Header = Big16(Sent.From.Port) + Big16(Sent.To.Port) + Big16(Length);
+    const uint16_t Sum = Checksum(Pseudo + Header + std::string(2, '\0') + std::string(Sent.Datagram));
     // A sum of zero is sent as all ones: zero means none was made.
     return Header + Big16(Sum == 0 ? 0xFFFF : Sum);
 }
@@ -39,26 +39,26 @@ std::string UdpHeader(const TCapturedDatagram& Sent, const std::string& Pseudo) 
 // The packet of one datagram, or empty when its sender is no address.
 std::string Packet(const TCapturedDatagram& Sent) {
     const uint32_t UdpLength = 8 + static_cast<uint32_t>(Sent.Datagram.size());
-    in_addr Four{};
-    in6_addr Six{};
-    if (inet_pton(AF_INET, Sent.SenderAddress.c_str(), &Four) == 1) {
-        const std::string Source(reinterpret_cast<const char*>(&Four), 4), Destination(4, '\0');
+    const size_t Size = Sent.From.Size();
+    if (Size == 0) return {};
+    const std::string Source(reinterpret_cast<const char*>(Sent.From.Bytes), Size);
+    // Where it came: the unspecified address of the sender's family where not told.
+    const std::string Destination = Sent.To.Family == Sent.From.Family
+                                        ? std::string(reinterpret_cast<const char*>(Sent.To.Bytes), Size)
+                                        : std::string(Size, '\0');
+    if (Sent.From.Family == AF_INET) {
         std::string Ip = "\x45" + std::string(1, '\0') + Big16(20 + UdpLength) + std::string(4, '\0') + "\x40" +
                          std::string(1, static_cast<char>(Udp)) + std::string(2, '\0') + Source + Destination;
         Ip.replace(10, 2, Big16(Checksum(Ip)));
         const std::string Pseudo = Source + Destination + std::string(1, '\0') + std::string(1, static_cast<char>(Udp)) +
                                    Big16(UdpLength);
-        return Ip + UdpHeader(Sent, Pseudo) + Sent.Datagram;
+        return Ip + UdpHeader(Sent, Pseudo) + std::string(Sent.Datagram);
     }
-    if (inet_pton(AF_INET6, Sent.SenderAddress.c_str(), &Six) == 1) {
-        const std::string Source(reinterpret_cast<const char*>(&Six), 16), Destination(16, '\0');
-        const std::string Ip = "\x60" + std::string(3, '\0') + Big16(UdpLength) + std::string(1, static_cast<char>(Udp)) +
-                               "\x40" + Source + Destination;
-        const std::string Pseudo = Source + Destination + std::string(2, '\0') + Big16(UdpLength) +
-                                   std::string(3, '\0') + std::string(1, static_cast<char>(Udp));
-        return Ip + UdpHeader(Sent, Pseudo) + Sent.Datagram;
-    }
-    return {};
+    const std::string Ip = "\x60" + std::string(3, '\0') + Big16(UdpLength) + std::string(1, static_cast<char>(Udp)) +
+                           "\x40" + Source + Destination;
+    const std::string Pseudo = Source + Destination + std::string(2, '\0') + Big16(UdpLength) +
+                               std::string(3, '\0') + std::string(1, static_cast<char>(Udp));
+    return Ip + UdpHeader(Sent, Pseudo) + std::string(Sent.Datagram);
 }
 
 }  // namespace

@@ -1,23 +1,24 @@
 // Received datagrams as a capture file (pcap, raw IP) that tshark and
 // Wireshark open: each an IPv4 or IPv6 packet from its true sender to the
-// port it came to, at the time it came, its UDP and IP headers made from
-// what the receiver knew. The address it was sent to is not known to a
-// socket bound to every address, and stands as the unspecified one
-// (0.0.0.0 or ::).
+// address and port it came to, at the time it came, its UDP and IP headers
+// made from what the receiver knew. Where the system did not tell the
+// address it came to, it stands as the unspecified one (0.0.0.0 or ::).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "net/Address.h"
 
 namespace kerrowan {
 
 struct TCapturedDatagram {
-    std::string Datagram;
-    std::string SenderAddress;  // dotted IPv4 or IPv6 text
-    uint16_t SenderPort = 0;
-    uint16_t Port = 162;  // where it came to
+    std::string_view Datagram;
+    TAddress From;
+    TAddress To;  // its port, and its address where known
     std::chrono::system_clock::time_point When;
 };
 

@@ -13,7 +13,10 @@
 // winsock2.h must come before windows.h, which would pull in Winsock 1.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mswsock.h>
 #include <windows.h>
+
+#include <cstring>
 #else
 #include <arpa/inet.h>
 #include <cerrno>
@@ -148,14 +151,77 @@ inline int32_t GrowReceiveBuffer(SocketHandle Handle) {
     return getsockopt(Handle, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&Got), &Length) == 0 ? Got : 0;
 }
 
+// The system's way to give the local address a datagram came to with it
+// (WSARecvMsg), found once; null where it has none.
+inline LPFN_WSARECVMSG ReceiveMessage(SocketHandle Handle) {
+    static LPFN_WSARECVMSG Found = [Handle] {
+        LPFN_WSARECVMSG Function = nullptr;
+        GUID Id = WSAID_WSARECVMSG;
+        DWORD Bytes = 0;
+        if (WSAIoctl(Handle, SIO_GET_EXTENSION_FUNCTION_POINTER, &Id, sizeof Id, &Function, sizeof Function, &Bytes,
+                     nullptr, nullptr) != 0)
+            return LPFN_WSARECVMSG{};
+        return Function;
+    }();
+    return Found;
+}
+
+// Asks the system to give, with each datagram, the local address it came
+// to (IP_PKTINFO, IPV6_PKTINFO); false where it cannot.
+inline bool AskLocalAddress(SocketHandle Handle, int Family) {
+    const DWORD On = 1;
+    const bool Asked = Family == AF_INET6
+                           ? setsockopt(Handle, IPPROTO_IPV6, IPV6_PKTINFO, reinterpret_cast<const char*>(&On), sizeof On) == 0
+                           : setsockopt(Handle, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&On), sizeof On) == 0;
+    return Asked && ReceiveMessage(Handle) != nullptr;
+}
+
+// One datagram, who sent it and, where the system tells, the local
+// address it came to (family 0 where not).
+inline int ReceiveWithLocal(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_storage& From, sockaddr_storage& To) {
+    To = {};
+    const LPFN_WSARECVMSG Receive = ReceiveMessage(Handle);
+    if (Receive == nullptr) {
+        SocketLength FromLength = sizeof From;
+        return recvfrom(Handle, Buffer, Size, 0, reinterpret_cast<sockaddr*>(&From), &FromLength);
+    }
+    char Control[WSA_CMSG_SPACE(sizeof(IN6_PKTINFO))] = {};
+    WSABUF Piece{static_cast<ULONG>(Size), Buffer};
+    WSAMSG Message{};
+    Message.name = reinterpret_cast<sockaddr*>(&From);
+    Message.namelen = sizeof From;
+    Message.lpBuffers = &Piece;
+    Message.dwBufferCount = 1;
+    Message.Control = {sizeof Control, Control};
+    DWORD Received = 0;
+    if (Receive(Handle, &Message, &Received, nullptr, nullptr) != 0) return -1;
+    for (WSACMSGHDR* Part = WSA_CMSG_FIRSTHDR(&Message); Part != nullptr; Part = WSA_CMSG_NXTHDR(&Message, Part)) {
+        if (Part->cmsg_level == IPPROTO_IP && Part->cmsg_type == IP_PKTINFO) {
+            IN_PKTINFO Info;
+            std::memcpy(&Info, WSA_CMSG_DATA(Part), sizeof Info);
+            auto& Local = reinterpret_cast<sockaddr_in&>(To);
+            Local.sin_family = AF_INET;
+            Local.sin_addr = Info.ipi_addr;
+        } else if (Part->cmsg_level == IPPROTO_IPV6 && Part->cmsg_type == IPV6_PKTINFO) {
+            IN6_PKTINFO Info;
+            std::memcpy(&Info, WSA_CMSG_DATA(Part), sizeof Info);
+            auto& Local = reinterpret_cast<sockaddr_in6&>(To);
+            Local.sin6_family = AF_INET6;
+            Local.sin6_addr = Info.ipi6_addr;
+        }
+    }
+    return static_cast<int>(Received);
+}
+
 // The datagrams waiting, up to Most, without waiting: one at a time here,
 // while the socket says it has more. Drops is left as it is.
-inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, int32_t* Lengths,
-                          int Most, uint32_t& Drops) {
+inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, sockaddr_storage* To,
+                          int32_t* Lengths, int Most, uint32_t& Drops) {
     (void)Drops;
     int Taken = 0;
     while (Taken < Most && WaitReadable(Handle, 0) == 1) {
-        const int Received = Receive(Handle, Buffers + static_cast<ptrdiff_t>(Taken) * Size, Size, From[Taken]);
+        const int Received =
+            ReceiveWithLocal(Handle, Buffers + static_cast<ptrdiff_t>(Taken) * Size, Size, From[Taken], To[Taken]);
         if (Received < 0) break;
         Lengths[Taken++] = Received;
     }
@@ -273,18 +339,85 @@ inline int32_t GrowReceiveBuffer(SocketHandle Handle) {
     return getsockopt(Handle, SOL_SOCKET, SO_RCVBUF, &Got, &Length) == 0 ? Got : 0;
 }
 
+// Asks the system to give, with each datagram, the local address it came
+// to (IP_PKTINFO, IPV6_RECVPKTINFO); false where it cannot.
+inline bool AskLocalAddress(SocketHandle Handle, int Family) {
+    const int On = 1;
+#if defined(IP_PKTINFO) && defined(IPV6_RECVPKTINFO)
+    if (Family == AF_INET6) return setsockopt(Handle, IPPROTO_IPV6, IPV6_RECVPKTINFO, &On, sizeof On) == 0;
+    return setsockopt(Handle, IPPROTO_IP, IP_PKTINFO, &On, sizeof On) == 0;
+#else
+    (void)Handle;
+    (void)Family;
+    (void)On;
+    return false;
+#endif
+}
+
+#ifdef __linux__
+// Room for what the system tells with a datagram: its drop count and where it came.
+inline constexpr size_t ControlRoom = CMSG_SPACE(sizeof(uint32_t)) + CMSG_SPACE(sizeof(in6_pktinfo));
+
+// What the system told with a datagram: the local address it came to into
+// To (family 0 when it did not tell), its count of drops into Drops.
+inline void ReadControl(msghdr& Header, sockaddr_storage& To, uint32_t& Drops) {
+    To = {};
+    for (cmsghdr* Part = CMSG_FIRSTHDR(&Header); Part != nullptr; Part = CMSG_NXTHDR(&Header, Part)) {
+        if (Part->cmsg_level == SOL_SOCKET && Part->cmsg_type == SO_RXQ_OVFL) {
+            std::memcpy(&Drops, CMSG_DATA(Part), sizeof Drops);
+        } else if (Part->cmsg_level == IPPROTO_IP && Part->cmsg_type == IP_PKTINFO) {
+            in_pktinfo Info;
+            std::memcpy(&Info, CMSG_DATA(Part), sizeof Info);
+            auto& Local = reinterpret_cast<sockaddr_in&>(To);
+            Local.sin_family = AF_INET;
+            Local.sin_addr = Info.ipi_addr;
+        } else if (Part->cmsg_level == IPPROTO_IPV6 && Part->cmsg_type == IPV6_PKTINFO) {
+            in6_pktinfo Info;
+            std::memcpy(&Info, CMSG_DATA(Part), sizeof Info);
+            auto& Local = reinterpret_cast<sockaddr_in6&>(To);
+            Local.sin6_family = AF_INET6;
+            Local.sin6_addr = Info.ipi6_addr;
+        }
+    }
+}
+#endif
+
+// One datagram, who sent it and, where the system tells, the local
+// address it came to (family 0 where not).
+inline int ReceiveWithLocal(SocketHandle Handle, char* Buffer, int32_t Size, sockaddr_storage& From, sockaddr_storage& To) {
+#ifdef __linux__
+    iovec Piece{Buffer, static_cast<size_t>(Size)};
+    alignas(cmsghdr) char Control[ControlRoom];
+    msghdr Header{};
+    Header.msg_name = &From;
+    Header.msg_namelen = sizeof From;
+    Header.msg_iov = &Piece;
+    Header.msg_iovlen = 1;
+    Header.msg_control = Control;
+    Header.msg_controllen = sizeof Control;
+    const ssize_t Received = recvmsg(Handle, &Header, 0);
+    uint32_t Drops = 0;
+    if (Received >= 0) ReadControl(Header, To, Drops);
+    return static_cast<int>(Received);
+#else
+    To = {};
+    return Receive(Handle, Buffer, Size, From);
+#endif
+}
+
 // The datagrams waiting, up to Most, in one call and without waiting
 // (recvmmsg where the system has it), each into its Size bytes of Buffers,
-// its sender into From and its length into Lengths; how many. Drops takes
-// the system's count of those dropped, where it tells one.
-inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, int32_t* Lengths,
-                          int Most, uint32_t& Drops) {
+// its sender into From, the local address it came to into To (family 0
+// where the system did not tell) and its length into Lengths; how many.
+// Drops takes the system's count of those dropped, where it tells one.
+inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, sockaddr_storage* To,
+                          int32_t* Lengths, int Most, uint32_t& Drops) {
 #ifdef __linux__
     constexpr int MostAtOnce = 64;
     if (Most > MostAtOnce) Most = MostAtOnce;
     mmsghdr Messages[MostAtOnce];
     iovec Pieces[MostAtOnce];
-    alignas(cmsghdr) char Controls[MostAtOnce][CMSG_SPACE(sizeof(uint32_t))];
+    alignas(cmsghdr) char Controls[MostAtOnce][ControlRoom];
     for (int Index = 0; Index < Most; ++Index) {
         Pieces[Index] = {Buffers + static_cast<ptrdiff_t>(Index) * Size, static_cast<size_t>(Size)};
         Messages[Index] = {};
@@ -298,10 +431,7 @@ inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sock
     const int Taken = recvmmsg(Handle, Messages, static_cast<unsigned>(Most), MSG_DONTWAIT, nullptr);
     for (int Index = 0; Index < Taken; ++Index) {
         Lengths[Index] = static_cast<int32_t>(Messages[Index].msg_len);
-        for (cmsghdr* Part = CMSG_FIRSTHDR(&Messages[Index].msg_hdr); Part != nullptr;
-             Part = CMSG_NXTHDR(&Messages[Index].msg_hdr, Part))
-            if (Part->cmsg_level == SOL_SOCKET && Part->cmsg_type == SO_RXQ_OVFL)
-                std::memcpy(&Drops, CMSG_DATA(Part), sizeof Drops);
+        ReadControl(Messages[Index].msg_hdr, To[Index], Drops);
     }
     return Taken < 0 ? 0 : Taken;
 #else
@@ -312,6 +442,7 @@ inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sock
         const ssize_t Received = recvfrom(Handle, Buffers + static_cast<ptrdiff_t>(Taken) * Size, static_cast<size_t>(Size),
                                           MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&From[Taken]), &FromLength);
         if (Received < 0) break;
+        To[Taken] = {};
         Lengths[Taken++] = static_cast<int32_t>(Received);
     }
     return Taken;

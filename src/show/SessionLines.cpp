@@ -31,7 +31,9 @@ std::string DroppedBySystemLine(uint64_t Count) {
 std::string SessionClosing(const TSessionAccount& Account) {
     return "Kept listening from " + TimeOfDay(Account.Since) + " to " + TimeOfDay(Account.Until) + ": " +
            Many(Account.Taken, "datagram", "datagrams") + " taken, " + Counted(Account.Shown) + " shown, " +
-           Counted(Account.Kept) + " kept, " +
+           Counted(Account.Kept) + " still kept, " +
+           (Account.LetGo > 0 ? Counted(Account.LetGo) + " let go for room (the oldest, past what Kerrowan keeps), " : "") +
+           (Account.Cleared > 0 ? Counted(Account.Cleared) + " cleared, " : "") +
            (Account.DropsCounted ? Counted(Account.Dropped) + " dropped by the system before Kerrowan could read them"
                                  : std::string("those the system dropped not told")) +
            ", " + Counted(Account.PassedOver) + " passed over, " + Counted(Account.Answered) + " answered.";

@@ -22,7 +22,9 @@ struct TSessionAccount {
     std::chrono::system_clock::time_point Until;
     uint64_t Taken = 0;    // every datagram read from the port
     uint64_t Shown = 0;    // in the record, each with its lines
-    uint64_t Kept = 0;     // kept for Save and the list, of those taken
+    uint64_t Kept = 0;     // still kept for Save and the list, of those taken
+    uint64_t LetGo = 0;    // of those taken, let go for room as the oldest
+    uint64_t Cleared = 0;  // of those taken, put aside by Clear
     uint64_t Dropped = 0;  // by the system, for want of room
     bool DropsCounted = false;
     uint64_t PassedOver = 0;

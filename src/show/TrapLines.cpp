@@ -201,7 +201,7 @@ std::vector<std::string> AttemptLines(const TTrapAttempt& Attempt) {
 
 std::string MoreDatagramsLine(uint32_t Count) {
     return Counted(Count) + (Count == 1 ? " more datagram" : " more datagrams") + " came right after it and " +
-           (Count == 1 ? "is" : "are") + " not shown; Keep listening shows each one.";
+           (Count == 1 ? "is" : "are") + " kept and shown in the list.";
 }
 
 }  // namespace kerrowan

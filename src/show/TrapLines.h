@@ -29,8 +29,8 @@ std::vector<std::string> TrapLines(const TTrapAttempt& Attempt);
 std::vector<std::string> AttemptLines(const TTrapAttempt& Attempt);
 
 // What a single press says of the datagrams that came right after the
-// first, before it ended ("2 more datagrams came right after it and are not
-// shown; Keep listening shows each one.").
+// first, before it ended, each kept ("2 more datagrams came right after it
+// and are kept and shown in the list.").
 std::string MoreDatagramsLine(uint32_t Count);
 
 }  // namespace kerrowan

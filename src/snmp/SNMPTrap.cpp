@@ -191,17 +191,19 @@ bool TTrapSNMP::ReceiveNext(int32_t WaitMs) {
     }
 }
 
-uint32_t TTrapSNMP::CountUntil(std::chrono::steady_clock::time_point Deadline) {
-    uint32_t Count = static_cast<uint32_t>(Queued.size());
-    Queued.clear();
+uint32_t TTrapSNMP::TakeUntil(std::chrono::steady_clock::time_point Deadline, const std::function<void(TTrapSNMP&)>& Each,
+                              TPassedOver& Passed) {
+    uint32_t Count = 0;
     for (;;) {
         const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now()).count();
-        TUDPBlockSocket* Ready = Left > 0 ? TUDPBlockSocket::WaitForEither(Socket, Socket6, static_cast<int32_t>(Left))
-                                          : nullptr;
-        if (Ready == nullptr) return Count;
-        Batch.clear();
-        if (Ready->ReceiveWaiting(Batch, 64) == 0) Ready->ReceivePacket(0), Batch.emplace_back();
-        Count += static_cast<uint32_t>(Batch.size());
+        // Past the deadline, only what was already read from the system.
+        if (Left <= 0 && Queued.empty()) return Count;
+        const bool Came = ReceiveNext(static_cast<int32_t>(std::max<decltype(Left)>(Left, 0))) ||
+                          ReceiveError != TUDPBlockSocket::ErrTimedOut;
+        Passed.Add(PassedOver);
+        if (!Came) return Count;
+        ++Count;
+        Each(*this);
     }
 }
 
@@ -261,6 +263,7 @@ void DescribeReceive(TTrapSNMP& Receiver, TFetchDetails& Details) {
     Details.Packet = std::move(Receiver.Message.Packet);
     Details.SenderAddress = Receiver.From->SenderAddress();
     Details.SenderPort = Receiver.From->SenderPort();
+    Details.Local = Receiver.From->Local();
     Details.Acknowledged = Receiver.Acknowledged;
     Details.AnswerLimited = Receiver.AnswerLimited;
     Details.Security = std::move(Receiver.SecurityOutcome);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,12 @@ public:
     // goes on for the rest of WaitMs, the probe counted in PassedOver.
     // Answers go only as fast as Replies lets them.
     bool ReceiveNext(int32_t WaitMs);
-    // Reads and counts, unanswered, the datagrams that come until Deadline.
-    uint32_t CountUntil(std::chrono::steady_clock::time_point Deadline);
+    // Takes the datagrams that come until Deadline, and those already read
+    // from the system by then, each received as ReceiveNext receives it
+    // (answered as it asks) and handed to Each; how many. What was passed
+    // over meanwhile is added to Passed.
+    uint32_t TakeUntil(std::chrono::steady_clock::time_point Deadline, const std::function<void(TTrapSNMP&)>& Each,
+                       TPassedOver& Passed);
 
 private:
     // Answers the datagram just received as it asks; true when the wait goes on.
@@ -164,8 +169,11 @@ struct TFetchDetails {
     std::string Packet;        // the datagram as it came, empty when none did
     std::string SenderAddress;  // who sent it: dotted IPv4 or IPv6 text, and port
     uint16_t SenderPort = 0;
-    // Datagrams that came after it while the attempt still listened, unread.
+    TAddress Local;  // where it came: the local address as the system told it, and the port
+    // Datagrams that came right after it, taken and handed on as it was,
+    // and what was passed over among them.
     uint32_t MoreDatagrams = 0;
+    TPassedOver MorePassedOver;
     bool Acknowledged = false;  // it was an InformRequest, and its Response went back
     bool AnswerLimited = false;  // its answer was held back, as more came than are answered a second
     TSecurityOutcome Security;  // an SNMPv3 message: what its security said of it

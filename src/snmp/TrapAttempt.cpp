@@ -21,7 +21,7 @@ TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result) {
 }
 
 TTrapAttempt FetchAttempt(TSecurity* Security, const std::function<void(const TTrapAttempt&)>& OnFirst,
-                          const std::string& Port, int32_t WaitMs) {
+                          const std::function<void(TTrapSNMP&)>& OnMore, const std::string& Port, int32_t WaitMs) {
     const auto Started = std::chrono::steady_clock::now();
     TTrapSNMP Receiver;
     // An empty destination, as every window's button passes it.
@@ -34,9 +34,13 @@ TTrapAttempt FetchAttempt(TSecurity* Security, const std::function<void(const TT
     TTrapAttempt Attempt = TakeAttempt(Receiver, Result);
     if (Came && OnFirst) {
         OnFirst(Attempt);
-        Attempt.Details.MoreDatagrams =
-            Receiver.CountUntil(std::min(Started + std::chrono::milliseconds(WaitMs),
-                                         std::chrono::steady_clock::now() + std::chrono::milliseconds(AfterFirstMs)));
+        Attempt.Details.MoreDatagrams = Receiver.TakeUntil(
+            std::min(Started + std::chrono::milliseconds(WaitMs),
+                     std::chrono::steady_clock::now() + std::chrono::milliseconds(AfterFirstMs)),
+            [&OnMore](TTrapSNMP& Taken) {
+                if (OnMore) OnMore(Taken);
+            },
+            Attempt.Details.MorePassedOver);
     }
     return Attempt;
 }

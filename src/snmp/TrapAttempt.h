@@ -39,14 +39,16 @@ TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result);
 // One attempt as every window's button makes it: FetchTrap's steps with an
 // empty destination and fresh lists. Security, when given, checks and
 // answers SNMPv3 messages. With OnFirst, the datagram that came goes to it
-// at once, and the attempt reads on what is already waiting and what comes
-// within AfterMs of it (or until its 5 s are over, if sooner), counting it
-// (Details.MoreDatagrams) unread, so that what reached the port with it is
-// not unseen; then it ends. Port and WaitMs are the trap port and 5 s but
-// for tests.
+// at once, and the attempt takes on what is already waiting and what comes
+// within AfterFirstMs of it (or until its 5 s are over, if sooner), each
+// received as the first was and handed to OnMore, counted in
+// Details.MoreDatagrams, so that what reached the port with it is neither
+// unseen nor lost; then it ends. Port and WaitMs are the trap port and 5 s
+// but for tests.
 inline constexpr int32_t AfterFirstMs = 250;
 TTrapAttempt FetchAttempt(TSecurity* Security = nullptr,
                           const std::function<void(const TTrapAttempt&)>& OnFirst = {},
+                          const std::function<void(TTrapSNMP&)>& OnMore = {},
                           const std::string& Port = TTrapPDU::DefaultPort,
                           int32_t WaitMs = TTrapSNMP::DefaultTimeoutMs);
 
