@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "desk/DatagramList.h"
@@ -201,19 +202,20 @@ TEST(DatagramList, RepeatsFoldIntoOneRowWithTheirCountAndRate) {
     EXPECT_EQ(Storm.Count, 5u);
     EXPECT_EQ(Storm.Number, 6u) << "a fold shows its latest";
     EXPECT_EQ(Storm.Sender, "192.0.2.9:40001");
-    EXPECT_EQ(Storm.Rate, "1.0 a second");
-    EXPECT_EQ(Storm.Cells().back(), "5, 1.0 a second");
+    EXPECT_EQ(Storm.Rate, "1.0/s, peak 1");
+    EXPECT_EQ(Storm.Cells()[2], "5");
+    EXPECT_EQ(Storm.Cells()[3], "1.0/s, peak 1");
     TDatagramRow Once;
     ASSERT_TRUE(List.Row(1, Once));
     EXPECT_EQ(Once.Count, 1u);
-    EXPECT_EQ(Once.Cells().back(), "");
+    EXPECT_EQ(Once.Cells()[2], "");
 
     Store.Add(KeptFrom(V1Trap("storm", 0), "192.0.2.9", Noon + std::chrono::seconds(8)));
     Scanned(List);
     ASSERT_EQ(List.Rows(), 3u);
     ASSERT_TRUE(List.Row(0, Storm));
     EXPECT_EQ(Storm.Count, 6u);
-    EXPECT_EQ(Storm.Rate, "0.6 a second");
+    EXPECT_EQ(Storm.Rate, "0.4/s, peak 1") << "over the five seconds before its latest";
     EXPECT_EQ(List.RowOfNumber(8), 0u);
     EXPECT_EQ(List.RowOfNumber(1), List.Rows()) << "only a fold's latest has its row";
 
@@ -226,6 +228,141 @@ TEST(DatagramList, RepeatsFoldIntoOneRowWithTheirCountAndRate) {
     Store.Add(KeptFrom(StormTrap.substr(0, StormTrap.size() - 2), "192.0.2.9"));
     Scanned(List);
     EXPECT_EQ(List.Rows(), 3u);
+}
+
+// A fold holds only what is the same: each case is one datagram that must
+// not fold with the first.
+TEST(DatagramList, OnlyWhatIsTheSameFolds) {
+    using TUser = TSecurityOutcome::TUser;
+    using TCheck = TSecurityOutcome::TCheck;
+    test::TrapFields OtherAgent;
+    OtherAgent.AgentAddress = std::string("\xC0\x00\x02\x63", 4);
+    test::TrapFields OtherSpecific;
+    OtherSpecific.Specific = 2;
+    const struct {
+        const char* Reason;
+        TKeptDatagram Kept;
+    } Cases[] = {
+        {"another community", KeptFrom(V1Trap("wrongcommunity"))},
+        {"another agent address from the same sender", KeptFrom(test::TrapDatagram(OtherAgent))},
+        {"another specific trap", KeptFrom(test::TrapDatagram(OtherSpecific))},
+        {"another sender", KeptFrom(V1Trap("public"), "127.0.0.2")},
+        {"another version", KeptFrom(V2cColdStart())},
+        {"the same broken", KeptFrom(V1Trap("public").substr(0, V1Trap("public").size() - 1))},
+    };
+    const std::string First = FoldKeyOf(KeptFrom(V1Trap("public")));
+    EXPECT_EQ(FoldKeyOf(KeptFrom(V1Trap("public"), "127.0.0.1", Noon + std::chrono::seconds(9))), First)
+        << "the same, later, folds";
+    for (const auto& Case : Cases) EXPECT_NE(FoldKeyOf(Case.Kept), First) << Case.Reason;
+    // SNMPv3: the same user, verified, folds; failed or another user does not.
+    const std::string Verified = FoldKeyOf(KeptV3(1, Checked(TUser::Found, TCheck::Passed, TCheck::NotAsked)));
+    EXPECT_EQ(FoldKeyOf(KeptV3(1, Checked(TUser::Found, TCheck::Passed, TCheck::NotAsked))), Verified);
+    EXPECT_NE(FoldKeyOf(KeptV3(1, Checked(TUser::Found, TCheck::Failed, TCheck::NotAsked))), Verified);
+    EXPECT_NE(FoldKeyOf(KeptV3(1, Checked(TUser::Unknown, TCheck::NoKey, TCheck::NotAsked))), Verified);
+    // In the list: five public and one wrong community are two rows.
+    TKept Store;
+    for (int Index = 0; Index < 5; ++Index) Store.Add(KeptFrom(V1Trap("public")));
+    Store.Add(KeptFrom(V1Trap("wrongcommunity")));
+    TDatagramList List(Store);
+    List.SetFilter({"", "", "", true});
+    Scanned(List);
+    EXPECT_EQ(List.Rows(), 2u);
+}
+
+// A fold's rate is over its last seconds, not its whole span: a blast after
+// a quiet start says how fast it came lately, and its most in one second.
+TEST(DatagramList, AFoldsRateIsOverItsLastSeconds) {
+    TRate Rate;
+    EXPECT_EQ(Rate.Words(), "");
+    Rate.Add(Noon);
+    EXPECT_EQ(Rate.Words(), "") << "one alone has no rate";
+    // One at the start, then 1,000 a second for ten seconds.
+    for (int Second = 60; Second < 70; ++Second)
+        for (int Ms = 0; Ms < 1000; ++Ms) Rate.Add(Noon + std::chrono::seconds(Second) + std::chrono::milliseconds(Ms));
+    EXPECT_EQ(Rate.Words(), "1,000/s, peak 1,000");
+    TRate AtOnce;
+    for (int Index = 0; Index < 3; ++Index) AtOnce.Add(Noon);
+    EXPECT_EQ(AtOnce.Words(), "3 at once");
+    TRate Young;
+    for (int Index = 0; Index < 5; ++Index) Young.Add(Noon + std::chrono::milliseconds(250 * Index));
+    EXPECT_EQ(Young.Words(), "4.0/s, peak 4");
+}
+
+// What the list keeps goes as the store lets datagrams go: a fold of a
+// storm from as many senders as datagrams, and a filter left on, stay
+// within what the store keeps, counted within its bound.
+TEST(DatagramList, WhatTheListKeepsIsBoundedWithTheStore) {
+    const std::string Trap = V1Trap("public");
+    TKeptDatagram Kept = KeptFrom(Trap);
+    constexpr size_t Most = 1000;
+    for (const bool Fold : {true, false}) {
+        SCOPED_TRACE(Fold ? "folded" : "filtered");
+        TKept Store(Most, size_t{1} << 30);
+        TDatagramList List(Store);
+        List.SetFilter({Fold ? "" : "public", "", "", Fold});
+        size_t Largest = 0;
+        for (uint32_t Sender = 0; Sender < 50 * Most; ++Sender) {
+            const uint32_t Address = htonl(0x7F000000u + Sender);
+            std::memcpy(Kept.Sender.Bytes, &Address, 4);
+            Store.Add(Kept);
+            if (Sender % 4999 == 0) {
+                ASSERT_TRUE(List.AwaitScanned(30000));
+                Largest = std::max(Largest, List.Bytes());
+            }
+        }
+        Scanned(List);
+        EXPECT_LE(List.Rows(), Most);
+        EXPECT_GT(List.Rows(), Most / 2);
+        // Each datagram's share: a group of its own and its place in the
+        // index, or a number; never what came before the store let it go.
+        EXPECT_LE(Largest, Most * 256 + 65536) << "the list grew past what the store keeps";
+    }
+    // Within a bound in bytes, the store lets datagrams go for the list's room.
+    TKept Measure;
+    Measure.Add(Kept);
+    const size_t One = Measure.Bytes();
+    const size_t Bound = 500 * One;
+    TKept Store(1000000, Bound);
+    TDatagramList List(Store);
+    for (uint32_t Sender = 0; Sender < 500; ++Sender) Store.Add(Kept);
+    const size_t Alone = Store.Datagrams();
+    List.SetFilter({"", "", "", true});
+    for (uint32_t Sender = 0; Sender < 5000; ++Sender) {
+        const uint32_t Address = htonl(0x7F000000u + Sender);
+        std::memcpy(Kept.Sender.Bytes, &Address, 4);
+        Store.Add(Kept);
+    }
+    Scanned(List);
+    EXPECT_LE(Store.Bytes() + List.Bytes(), Bound + 65536);
+    EXPECT_LT(Store.Datagrams(), Alone) << "the list's room came out of what the store keeps";
+}
+
+// Rows whose datagrams the store let go leave the top of the window's
+// list, as many as went, the rest keeping their rows.
+TEST(DatagramList, RowsLetGoLeaveAtTheTop) {
+    using TKind = TShownRows::TChange::TKind;
+    TKept Store(10, size_t{1} << 30);
+    for (int Index = 0; Index < 10; ++Index) Store.Add(KeptFrom(V1Trap("c" + std::to_string(Index))));
+    for (const bool Filtered : {false, true}) {
+        SCOPED_TRACE(Filtered ? "filtered" : "every datagram");
+        TDatagramList List(Store);
+        if (Filtered) List.SetFilter({"Community: c", "", "", false});
+        Scanned(List);
+        TShownRows Shown(List);
+        Shown.Take(Shown.Look());
+        ASSERT_EQ(Shown.Rows(), 10u);
+        const uint64_t Third = Shown.At(3)->Number;
+        for (int Index = 0; Index < 3; ++Index) Store.Add(KeptFrom(V1Trap("c")));
+        Scanned(List);
+        const TShownRows::TChange Change = Shown.Look();
+        EXPECT_EQ(Change.Kind, TKind::Moved);
+        EXPECT_EQ(Change.Gone, 3u);
+        EXPECT_EQ(Change.Rows, 10u);
+        Shown.Drop(Change);
+        EXPECT_EQ(Shown.Rows(), 7u);
+        Shown.Take(Change);
+        EXPECT_EQ(Shown.At(0)->Number, Third) << "the rows moved up with their datagrams";
+    }
 }
 
 // What a window is told as the list changes: rows that came, rows made
@@ -243,7 +380,8 @@ TEST(DatagramList, AWindowIsToldWhatChanged) {
         return Change;
     };
     TShownRows::TChange Change = Follow();
-    EXPECT_EQ(Change.Kind, TKind::Grew);
+    EXPECT_EQ(Change.Kind, TKind::Moved);
+    EXPECT_EQ(Change.Gone, 0u);
     EXPECT_EQ(Shown.Rows(), 1u);
     EXPECT_EQ(Follow().Kind, TKind::None);
     const TDatagramRow* Row = Shown.At(0);
@@ -251,10 +389,10 @@ TEST(DatagramList, AWindowIsToldWhatChanged) {
     EXPECT_EQ(Shown.At(0), Row) << "made again for every cell drawn";
     EXPECT_EQ(Shown.At(1), nullptr);
 
-    Store.Add(KeptFrom(V1Trap("second")));
+    Store.Add(KeptFrom(V1Trap("first")));
     EXPECT_EQ(Shown.Rows(), 1u) << "a row the window was not told of is none";
     Change = Follow();
-    EXPECT_EQ(Change.Kind, TKind::Grew);
+    EXPECT_EQ(Change.Kind, TKind::Moved);
     EXPECT_EQ(Change.Rows, 2u);
 
     List.SetFilter({"", "", "", true});
@@ -265,7 +403,7 @@ TEST(DatagramList, AWindowIsToldWhatChanged) {
     ASSERT_NE(Shown.At(0), nullptr);
     EXPECT_EQ(Shown.At(0)->Count, 2u);
     // A third repeat: no row came, but the fold's count must be drawn again.
-    Store.Add(KeptFrom(V1Trap("third")));
+    Store.Add(KeptFrom(V1Trap("first")));
     ASSERT_TRUE(List.AwaitScanned(30000));
     Change = Follow();
     EXPECT_EQ(Change.Kind, TKind::None);

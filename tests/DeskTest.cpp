@@ -739,16 +739,17 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     TDatagramRow Trap;
     ASSERT_TRUE(Desk->Datagrams().Row(0, Trap));
     EXPECT_EQ(View.Narrowing, "Only " + Trap.Name + " from 127.0.0.1");
+    // Folded: three communities are three rows, no repeats of each other.
     Desk->FoldRepeats(true);
     ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
-    EXPECT_EQ(Desk->Datagrams().Rows(), 1u);
+    EXPECT_EQ(Desk->Datagrams().Rows(), 3u);
     TDatagramRow Folded;
-    ASSERT_TRUE(Desk->Datagrams().Row(0, Folded));
-    EXPECT_EQ(Folded.Count, 3u);
+    ASSERT_TRUE(Desk->Datagrams().Row(2, Folded));
+    EXPECT_EQ(Folded.Count, 1u);
 
     // The folded row saves the one datagram it shows; text and capture alike.
     View.SaveAs = Root / "rows.txt";
-    Desk->SaveRows({0});
+    Desk->SaveRows({2});
     EXPECT_TRUE(View.Warnings.empty());
     const std::string Saved = FileText(Root / "rows.txt");
     EXPECT_NE(Saved.find("Community: gamma\n"), std::string::npos) << Saved;

@@ -757,12 +757,15 @@ private slots:
         QTest::keyClick(Form.Pane->List, Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(QApplication::clipboard()->text().toStdString(), Form.Desk().RowsText({0, 1, 2}));
 
-        // Folded: the two whole traps are one row of two.
+        // Folded: traps of two communities are no repeats of each other,
+        // nor is the broken one: each stays a row of its own.
         Form.FoldBox->setFocus();
         QTest::keyClick(Form.FoldBox, Qt::Key_Space);
         QVERIFY(Form.FoldBox->isChecked());
-        QTRY_COMPARE(Rows->rowCount(), 2);
-        QVERIFY2(Cell(0, "Count").startsWith(QStringLiteral("2")), qPrintable(Cell(0, "Count")));
+        QTRY_VERIFY(!Form.Desk().Datagrams().Scanning());
+        QTRY_COMPARE(Rows->rowCount(), 3);
+        QCOMPARE(Cell(0, "Count"), QString());
+        QCOMPARE(Cell(1, "Security"), QStringLiteral("community beta"));
 
         // From the button, Ctrl+A and Ctrl+C copy the record.
         Form.Button1->setFocus();

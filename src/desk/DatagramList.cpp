@@ -7,6 +7,7 @@
 #include "show/Heading.h"
 #include "show/HonestText.h"
 #include "show/ValueText.h"
+#include "asn1/BerReader.h"
 #include "snmp/Rfc3584.h"
 #include "snmp/SnmpMessage.h"
 #include "snmp/TrapCheck.h"
@@ -77,10 +78,19 @@ std::string MarkWords(TMark Mark) {
 }
 
 std::vector<std::string> TDatagramRow::Cells() const {
-    return {Time, Sender, What, Name, Security, Bindings, Size, Count > 1 ? Counted(Count) + (Rate.empty() ? "" : ", " + Rate) : ""};
+    return {Time, Sender, Count > 1 ? Counted(Count) : "", Count > 1 ? Rate : "", What, Name, Security, Bindings, Size};
 }
 
-TDatagramRow RowOf(const TKeptDatagram& Kept) {
+namespace {
+
+// Appends a field to a fold key, its length first, so that no two keys run together.
+void KeyField(std::string& Key, std::string_view Field) {
+    const uint32_t Size = static_cast<uint32_t>(Field.size());
+    Key.append(reinterpret_cast<const char*>(&Size), sizeof Size).append(Field);
+}
+
+// A datagram's row and, when Key is given, its fold key, from one reading.
+TDatagramRow RowAndKey(const TKeptDatagram& Kept, std::string* Key) {
     TDatagramRow Row;
     Row.Number = Kept.Number;
     Row.Time = TimeOfDay(Kept.At);
@@ -90,15 +100,31 @@ TDatagramRow RowOf(const TKeptDatagram& Kept) {
     const TSecurityOutcome NoSecurity;
     const TSecurityOutcome& Security = Kept.Rare != nullptr ? Kept.Rare->Security : NoSecurity;
     if (!Security.ScopedPdu.empty()) DecodeScopedPdu(Message, Security.ScopedPdu);
+    std::string Trap;
+    const auto Keyed = [&] {
+        if (Key == nullptr) return;
+        Key->clear();
+        KeyField(*Key, std::string_view(reinterpret_cast<const char*>(Kept.Sender.Bytes), Kept.Sender.Size()));
+        for (const std::string* Field : {&Row.What, &Row.Security, &Trap}) KeyField(*Key, *Field);
+        KeyField(*Key, std::string(1, static_cast<char>(Row.Mark)));
+    };
     if (!Message.HasVersion) {
         Row.What = "not SNMP";
         Row.Mark = TMark::NotSnmp;
+        Keyed();
         return Row;
     }
     Row.What = VersionWord(Message.Version) + (Message.HasPdu ? " " + PduName(Message.PduTag) : std::string(" message"));
     TV1Reading Reading;
-    if (ReadAsV1(Message, Reading)) Row.Name = NotificationName(Reading.TrapOid);
-    else if (Message.HasPdu && Message.PduTag == pdu::TrapV1 && Message.Version == 0) Row.Name = V1TrapName(Message);
+    if (ReadAsV1(Message, Reading)) {
+        Row.Name = NotificationName(Reading.TrapOid);
+        Trap = DottedArcs(Reading.TrapOid);
+    } else if (Message.HasPdu && Message.PduTag == pdu::TrapV1 && Message.Version == 0) {
+        Row.Name = V1TrapName(Message);
+        // An SNMPv1 trap is its enterprise and numbers, from its agent's address.
+        Trap = DottedArcs(Message.Enterprise) + " " + std::to_string(Message.GenericTrap) + " " +
+               std::to_string(Message.SpecificTrap) + " " + Message.AgentAddress;
+    }
     if (Message.HasPdu) Row.Bindings = Counted(Message.Bindings.size());
     if (Message.Version == 3) {
         Row.Security = "user " + ShowBytes(Message.V3.UserName) + ", " + SecurityVerdict(Message, Security);
@@ -112,7 +138,71 @@ TDatagramRow RowOf(const TKeptDatagram& Kept) {
     }
     if (Row.Mark == TMark::None && Message.Verdict != TSnmpMessage::TVerdict::WellFormed && !Message.Encrypted)
         Row.Mark = TMark::Broken;
+    Keyed();
     return Row;
+}
+
+int64_t EpochMs(std::chrono::system_clock::time_point At) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(At.time_since_epoch()).count();
+}
+
+// A second's place among a rate's, whatever its sign.
+size_t SecondSlot(int64_t Second) {
+    const int64_t Slots = TRate::RateSeconds + 1;
+    return static_cast<size_t>(((Second % Slots) + Slots) % Slots);
+}
+
+int64_t SecondOf(int64_t Ms) { return Ms >= 0 ? Ms / 1000 : (Ms - 999) / 1000; }
+
+}  // namespace
+
+TDatagramRow RowOf(const TKeptDatagram& Kept) { return RowAndKey(Kept, nullptr); }
+
+std::string FoldKeyOf(const TKeptDatagram& Kept) {
+    std::string Key;
+    RowAndKey(Kept, &Key);
+    return Key;
+}
+
+void TRate::Add(std::chrono::system_clock::time_point At) {
+    const int64_t Ms = EpochMs(At);
+    if (Total++ == 0) {
+        FirstMs = LastMs = Ms;
+    } else if (SecondOf(Ms) > SecondOf(LastMs)) {
+        // The seconds since the latest, none of them come yet.
+        const int64_t From = std::max(SecondOf(LastMs) + 1, SecondOf(Ms) - RateSeconds);
+        for (int64_t Second = From; Second <= SecondOf(Ms); ++Second) Seconds[SecondSlot(Second)] = 0;
+    }
+    FirstMs = std::min(FirstMs, Ms);
+    LastMs = std::max(LastMs, Ms);
+    // One that came late, in a second still counted, is counted there.
+    if (SecondOf(Ms) > SecondOf(LastMs) - RateSeconds - 1) {
+        uint32_t& In = Seconds[SecondSlot(SecondOf(Ms))];
+        In += In < UINT32_MAX ? 1 : 0;
+        Peak = std::max(Peak, In);
+    }
+}
+
+std::string TRate::Words() const {
+    const uint64_t Count = Total;
+    if (Count < 2) return {};
+    const auto Rate = [](double PerSecond) {
+        if (PerSecond >= 100) return Counted(static_cast<uint64_t>(PerSecond + 0.5));
+        char Text[32];
+        std::snprintf(Text, sizeof Text, "%.1f", PerSecond);
+        return std::string(Text);
+    };
+    const std::string Most = ", peak " + Counted(Peak);
+    const int64_t Span = LastMs - FirstMs;
+    // Younger than its window: over its whole span; all at once: no rate, its most in a second alone.
+    if (Span < RateSeconds * 1000) {
+        if (Span <= 0) return Counted(Count) + " at once";
+        return Rate(static_cast<double>(Count - 1) * 1000.0 / static_cast<double>(Span)) + "/s" + Most;
+    }
+    uint64_t Lately = 0;
+    for (int64_t Second = SecondOf(LastMs) - RateSeconds; Second < SecondOf(LastMs); ++Second)
+        Lately += Seconds[SecondSlot(Second)];
+    return Rate(static_cast<double>(Lately) / RateSeconds) + "/s" + Most;
 }
 
 std::string TDatagramList::TFilter::Narrowing() const {
@@ -124,7 +214,61 @@ TDatagramDetail DetailOf(const TKeptDatagram& Kept) {
     return {Kept.Number, KeptLines(Kept), HexDump(Kept.Datagram), LayOutBytes(Kept.Datagram)};
 }
 
-TDatagramList::TDatagramList(const TKept& Store) : Store(Store), Worker([this] { Scan(); }) {}
+uint32_t TDatagramList::TGroupIndex::Find(const TKeyedHash& Key, const std::vector<TGroup>& Groups) const {
+    if (Slots.empty()) return None;
+    const size_t Mask = Slots.size() - 1;
+    // The key is a keyed hash already: its low bits are as good as any.
+    for (size_t At = static_cast<size_t>(Key.Low) & Mask;; At = (At + 1) & Mask) {
+        if (Slots[At] == 0) return None;
+        if (Groups[Slots[At] - 1].Key == Key) return Slots[At] - 1;
+    }
+}
+
+void TDatagramList::TGroupIndex::Put(const TKeyedHash& Key, uint32_t Group, const std::vector<TGroup>& Groups) {
+    // At most half full, so that a search ends soon.
+    if ((Used + 1) * 2 > Slots.size()) {
+        Slots.assign(std::max<size_t>(64, Slots.size() * 2), 0);
+        Used = 0;
+        for (uint32_t Index = 0; Index < Groups.size(); ++Index)
+            if (Groups[Index].Count > 0 && Index != Group) Put(Groups[Index].Key, Index, Groups);
+    }
+    const size_t Mask = Slots.size() - 1;
+    size_t At = static_cast<size_t>(Key.Low) & Mask;
+    while (Slots[At] != 0) At = (At + 1) & Mask;
+    Slots[At] = Group + 1;
+    ++Used;
+}
+
+void TDatagramList::TGroupIndex::Remove(const TKeyedHash& Key, const std::vector<TGroup>& Groups) {
+    if (Slots.empty()) return;
+    const size_t Mask = Slots.size() - 1;
+    size_t Hole = static_cast<size_t>(Key.Low) & Mask;
+    for (;; Hole = (Hole + 1) & Mask) {
+        if (Slots[Hole] == 0) return;
+        if (Groups[Slots[Hole] - 1].Key == Key) break;
+    }
+    Slots[Hole] = 0;
+    --Used;
+    // Those after it that would no longer be found move back into the hole.
+    for (size_t At = (Hole + 1) & Mask; Slots[At] != 0; At = (At + 1) & Mask) {
+        const size_t Home = static_cast<size_t>(Groups[Slots[At] - 1].Key.Low) & Mask;
+        const bool Reachable = Hole <= At ? Home > Hole && Home <= At : Home > Hole || Home <= At;
+        if (Reachable) continue;
+        Slots[Hole] = Slots[At];
+        Slots[At] = 0;
+        Hole = At;
+    }
+}
+
+void TDatagramList::TGroupIndex::Rebuild(const std::vector<TGroup>& Groups) {
+    Slots.clear();
+    Slots.shrink_to_fit();
+    Used = 0;
+    for (uint32_t Index = 0; Index < Groups.size(); ++Index)
+        if (Groups[Index].Count > 0) Put(Groups[Index].Key, Index, Groups);
+}
+
+TDatagramList::TDatagramList(TKept& Store) : Store(Store), PlainFirst(Store.OldestNumber()), Worker([this] { Scan(); }) {}
 
 TDatagramList::~TDatagramList() {
     {
@@ -133,6 +277,7 @@ TDatagramList::~TDatagramList() {
     }
     Woken.notify_all();
     Worker.join();
+    Store.CountBeside(0);
 }
 
 void TDatagramList::SetFilter(TFilter Filter) {
@@ -155,23 +300,32 @@ void TDatagramList::Reset() {
         ++Generation;
         Scanned = 0;
         CaughtUp = Plain();
-        Matched.clear();
-        Groups.clear();
-        GroupOf.clear();
+        // Emptied to nothing, not merely cleared: what a fold of a million
+        // senders took goes with it.
+        Matched = {};
+        GoneRows = 0;
+        PlainFirst = Store.OldestNumber();
+        Groups = {};
+        Live = {};
+        Index = {};
+        GroupOfDatagram = {};
+        FoldedFirst = 0;
+        Dead = 0;
+        TellStore();
     }
     Woken.notify_all();
 }
 
 size_t TDatagramList::Rows() const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    if (Wanted.Fold) return Groups.size();
+    if (Wanted.Fold) return Live.size();
     if (Wanted.Narrows()) return Matched.size();
     return Store.Datagrams();
 }
 
 uint64_t TDatagramList::NumberAt(size_t Index) const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    if (Wanted.Fold) return Index < Groups.size() ? Groups[Index].Latest : 0;
+    if (Wanted.Fold) return Index < Live.size() ? Groups[Live[Index]].Latest : 0;
     if (Wanted.Narrows()) return Index < Matched.size() ? Matched[Index] : 0;
     TKeptDatagram Datagram;
     return Store.At(Index, Datagram) ? Datagram.Number : 0;
@@ -180,9 +334,9 @@ uint64_t TDatagramList::NumberAt(size_t Index) const {
 size_t TDatagramList::RowOfNumber(uint64_t Number) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Wanted.Fold) {
-        for (size_t Index = 0; Index < Groups.size(); ++Index)
-            if (Groups[Index].Latest == Number) return Index;
-        return Groups.size();
+        for (size_t Row = 0; Row < Live.size(); ++Row)
+            if (Groups[Live[Row]].Latest == Number) return Row;
+        return Live.size();
     }
     if (Wanted.Narrows()) {
         const auto Found = std::lower_bound(Matched.begin(), Matched.end(), Number);
@@ -196,14 +350,17 @@ size_t TDatagramList::RowOfNumber(uint64_t Number) const {
 
 bool TDatagramList::Row(size_t Index, TDatagramRow& Made) const {
     uint64_t Number = 0;
-    TGroup Group;
+    uint64_t Count = 0;
+    std::string Rate;
     bool Folded = false;
     {
         const std::lock_guard<std::mutex> Hold(Lock);
         if (Wanted.Fold) {
-            if (Index >= Groups.size()) return false;
-            Group = Groups[Index];
+            if (Index >= Live.size()) return false;
+            const TGroup& Group = Groups[Live[Index]];
             Number = Group.Latest;
+            Count = Group.Count;
+            Rate = Group.Rate.Words();
             Folded = true;
         } else if (Wanted.Narrows()) {
             if (Index >= Matched.size()) return false;
@@ -214,13 +371,8 @@ bool TDatagramList::Row(size_t Index, TDatagramRow& Made) const {
     if (!(Number == 0 && !Folded ? Store.At(Index, Datagram) : Store.Find(Number, Datagram))) return false;
     Made = RowOf(Datagram);
     if (Folded) {
-        Made.Count = Group.Count;
-        const double Seconds = std::chrono::duration<double>(Group.Last - Group.First).count();
-        if (Group.Count > 1 && Seconds > 0) {
-            char Rate[32];
-            std::snprintf(Rate, sizeof Rate, "%.1f a second", static_cast<double>(Group.Count - 1) / Seconds);
-            Made.Rate = Rate;
-        }
+        Made.Count = Count;
+        Made.Rate = std::move(Rate);
     }
     return true;
 }
@@ -232,8 +384,34 @@ bool TDatagramList::Scanning() const {
 
 uint64_t TDatagramList::Resets() const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    return Generation;
+    return Generation + Reshapes;
 }
+
+uint64_t TDatagramList::Gone() const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    if (Wanted.Fold) return 0;
+    if (Wanted.Narrows()) return GoneRows;
+    const uint64_t Oldest = Store.OldestNumber();
+    return Oldest > PlainFirst ? Oldest - PlainFirst : 0;
+}
+
+uint64_t TDatagramList::Changes() const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    return FoldChanges;
+}
+
+size_t TDatagramList::Bytes() const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    return BytesHeld();
+}
+
+size_t TDatagramList::BytesHeld() const {
+    // A deque's blocks hold its items with little room to spare.
+    return Matched.size() * sizeof(uint64_t) + GroupOfDatagram.size() * sizeof(uint32_t) +
+           Groups.capacity() * sizeof(TGroup) + Live.capacity() * sizeof(uint32_t) + Index.Bytes();
+}
+
+void TDatagramList::TellStore() { Store.CountBeside(BytesHeld()); }
 
 bool TDatagramList::AwaitScanned(int Ms) const {
     const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
@@ -259,11 +437,88 @@ bool TDatagramList::Matches(const TKeptDatagram& Datagram, const TFilter& Filter
     return false;
 }
 
+void TDatagramList::Trim() {
+    const uint64_t Oldest = Store.OldestNumber();
+    while (!Matched.empty() && Matched.front() < Oldest) {
+        Matched.pop_front();
+        ++GoneRows;
+    }
+    bool Died = false, Changed = false;
+    for (; !GroupOfDatagram.empty() && FoldedFirst < Oldest; ++FoldedFirst) {
+        const uint32_t Of = GroupOfDatagram.front();
+        GroupOfDatagram.pop_front();
+        if (Of == TGroupIndex::None) continue;
+        TGroup& Group = Groups[Of];
+        Changed = true;
+        if (--Group.Count > 0) continue;
+        Index.Remove(Group.Key, Groups);
+        ++Dead;
+        Died = true;
+    }
+    if (GroupOfDatagram.empty()) FoldedFirst = 0;
+    if (Changed) ++FoldChanges;
+    if (!Died) return;
+    // Rows left from among the others: the window draws them all again.
+    ++Reshapes;
+    if (Dead * 2 > Groups.size() && Dead >= 1024) {
+        Compact();
+        return;
+    }
+    Live.clear();
+    for (uint32_t Index = 0; Index < Groups.size(); ++Index)
+        if (Groups[Index].Count > 0) Live.push_back(Index);
+}
+
+void TDatagramList::Compact() {
+    std::vector<uint32_t> Moved(Groups.size(), TGroupIndex::None);
+    std::vector<TGroup> Kept;
+    Kept.reserve(Groups.size() - Dead);
+    for (uint32_t Index = 0; Index < Groups.size(); ++Index) {
+        if (Groups[Index].Count == 0) continue;
+        Moved[Index] = static_cast<uint32_t>(Kept.size());
+        Kept.push_back(Groups[Index]);
+    }
+    for (uint32_t& Of : GroupOfDatagram)
+        if (Of != TGroupIndex::None) Of = Moved[Of];
+    Groups = std::move(Kept);
+    Dead = 0;
+    Index.Rebuild(Groups);
+    Live.clear();
+    Live.shrink_to_fit();
+    for (uint32_t Index = 0; Index < Groups.size(); ++Index) Live.push_back(Index);
+}
+
+void TDatagramList::Fold(const TKeptDatagram& Datagram, const std::string* Key) {
+    if (GroupOfDatagram.empty()) FoldedFirst = Datagram.Number;
+    // Numbers the store let go before they were looked at are no group's.
+    while (FoldedFirst + GroupOfDatagram.size() < Datagram.Number) GroupOfDatagram.push_back(TGroupIndex::None);
+    if (Key == nullptr) {
+        GroupOfDatagram.push_back(TGroupIndex::None);
+        return;
+    }
+    const TKeyedHash Hash = KeyedHash(*Key);
+    uint32_t Of = Index.Find(Hash, Groups);
+    if (Of == TGroupIndex::None) {
+        Of = static_cast<uint32_t>(Groups.size());
+        Groups.push_back({Hash, Datagram.Number, 0, {}});
+        Index.Put(Hash, Of, Groups);
+        Live.push_back(Of);
+    }
+    TGroup& Group = Groups[Of];
+    Group.Latest = Datagram.Number;
+    ++Group.Count;
+    Group.Rate.Add(Datagram.At);
+    GroupOfDatagram.push_back(Of);
+    ++FoldChanges;
+}
+
 void TDatagramList::Scan() {
     std::unique_lock<std::mutex> Hold(Lock);
     while (!Stopping) {
+        Trim();
+        TellStore();
         if (Plain()) {
-            Woken.wait(Hold);
+            Woken.wait_for(Hold, LookAgain);
             continue;
         }
         const uint64_t Mine = Generation, From = Scanned;
@@ -272,29 +527,26 @@ void TDatagramList::Scan() {
         Hold.unlock();
         std::vector<TKeptDatagram> Next;
         Store.After(From, ScanAtATime, Next);
-        // Matched out of the lock, so that the window's asks never wait on it.
-        std::vector<std::pair<const TKeptDatagram*, TDatagramRow>> Found;
-        for (const TKeptDatagram& Datagram : Next)
-            if (Matches(Datagram, Filter, Text)) Found.emplace_back(&Datagram, Filter.Fold ? RowOf(Datagram) : TDatagramRow());
+        // Matched out of the lock, so that the window's asks never wait on
+        // it; a fold's key made from the same reading.
+        std::vector<std::pair<bool, std::string>> Found(Next.size());
+        for (size_t At = 0; At < Next.size(); ++At) {
+            Found[At].first = Matches(Next[At], Filter, Text);
+            if (Found[At].first && Filter.Fold) Found[At].second = FoldKeyOf(Next[At]);
+        }
         Hold.lock();
         if (Mine != Generation) continue;
-        for (auto& [Datagram, Made] : Found) {
-            if (!Filter.Fold) {
-                Matched.push_back(Datagram->Number);
-                continue;
-            }
-            // A failed one is no repeat of one that went well.
-            const auto Key = std::make_pair(Datagram->Sender.Text(),
-                                            Made.Name + "\n" + Made.What + "\n" + MarkWords(Made.Mark));
-            auto [At, New] = GroupOf.try_emplace(Key, Groups.size());
-            if (New) Groups.push_back({Datagram->Number, 0, Datagram->At, Datagram->At});
-            TGroup& Group = Groups[At->second];
-            Group.Latest = Datagram->Number;
-            Group.Last = Datagram->At;
-            ++Group.Count;
+        // What the store let go meanwhile goes before what is added.
+        Trim();
+        const uint64_t Oldest = Store.OldestNumber();
+        for (size_t At = 0; At < Next.size(); ++At) {
+            if (Next[At].Number < Oldest) continue;
+            if (Filter.Fold) Fold(Next[At], Found[At].first ? &Found[At].second : nullptr);
+            else if (Found[At].first) Matched.push_back(Next[At].Number);
         }
         if (!Next.empty()) Scanned = Next.back().Number;
         CaughtUp = Next.size() < ScanAtATime;
+        TellStore();
         if (CaughtUp) Woken.wait_for(Hold, LookAgain);
     }
 }
@@ -302,17 +554,33 @@ void TDatagramList::Scan() {
 TShownRows::TChange TShownRows::Look() const {
     TChange Change;
     Change.Rows = List.Rows();
-    const uint64_t NowResets = List.Resets();
-    if (NowResets != Resets || Change.Rows < Count) Change.Kind = TChange::TKind::Afresh;
-    else if (Change.Rows > Count) Change.Kind = TChange::TKind::Grew;
+    Change.ResetsNow = List.Resets();
+    Change.GoneNow = List.Gone();
+    Change.ChangesNow = List.Changes();
+    const uint64_t Gone = Change.GoneNow - GoneSeen;
+    if (Change.ResetsNow != Resets || Gone > Count || Change.Rows < Count - Gone) {
+        Change.Kind = TChange::TKind::Afresh;
+    } else if (Gone > 0 || Change.Rows > Count) {
+        Change.Kind = TChange::TKind::Moved;
+        Change.Gone = static_cast<size_t>(Gone);
+    }
     // A folded row's count and rate go on as its repeats come.
-    Change.Redraw = Change.Kind == TChange::TKind::None && Count > 0 && List.Filter().Fold;
+    Change.Redraw = Change.Kind == TChange::TKind::None && Count > 0 && Change.ChangesNow != ChangesSeen;
     return Change;
 }
 
+void TShownRows::Drop(const TChange& Change) {
+    if (Change.Kind != TChange::TKind::Moved || Change.Gone == 0) return;
+    Count -= std::min(Count, Change.Gone);
+    GoneSeen += Change.Gone;
+    Made.clear();
+}
+
 void TShownRows::Take(const TChange& Change) {
-    if (Change.Kind == TChange::TKind::Afresh || Change.Redraw) Made.clear();
-    if (Change.Kind == TChange::TKind::Afresh) Resets = List.Resets();
+    if (Change.Kind == TChange::TKind::Afresh || Change.Redraw || Change.GoneNow != GoneSeen) Made.clear();
+    Resets = Change.ResetsNow;
+    GoneSeen = Change.GoneNow;
+    ChangesSeen = Change.ChangesNow;
     Count = Change.Rows;
 }
 

@@ -3,22 +3,29 @@
 // many bindings and bytes, and a mark when it failed (authentication, what
 // could not be decrypted, broken, not SNMP). A filter narrows it to the
 // datagrams whose lines hold a text, or to one sender or one trap, and
-// repeats can be folded (the same trap from the same address as one row,
-// with its count and rate): an agent sends from whatever port it is given,
-// so a sender is its address. Filtering goes on a thread of its own, through
-// whatever is kept, so that the window never waits for it; the window asks
-// for the rows it draws, and only those are made.
+// repeats can be folded: what is the same (the same trap from the same
+// address, with the same agent address, community or user and what its
+// security made of it, version and PDU) as one row, with its count and its
+// rate over the last seconds; an agent sends from whatever port it is
+// given, so a sender is its address. Filtering goes on a thread of its
+// own, through whatever is kept, so that the window never waits for it;
+// the window asks for the rows it draws, and only those are made. What the
+// list keeps of each datagram goes as the store lets the datagram go, and
+// is counted within the store's bound.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/KeyedHash.h"
 #include "desk/Kept.h"
 #include "show/ByteLayout.h"
 
@@ -39,16 +46,42 @@ struct TDatagramRow {
     std::string Size;
     TMark Mark = TMark::None;
     uint64_t Count = 1;  // the datagrams a folded row stands for
-    std::string Rate;    // how often they came, for a fold of more than one
+    std::string Rate;    // how often they came lately, for a fold of more than one
 
     // The cells in the order of RowColumns.
     std::vector<std::string> Cells() const;
 };
 
-inline constexpr const char* RowColumns[] = {"Time", "Sender", "What", "Name", "Security", "Bindings", "Size", "Count"};
+// The count and rate of a fold stand left of the long cells, so that they
+// show however narrow the list.
+inline constexpr const char* RowColumns[] = {"Time", "Sender", "Count", "Rate", "What", "Name", "Security", "Bindings", "Size"};
 inline constexpr size_t RowColumnCount = sizeof RowColumns / sizeof RowColumns[0];
 
 TDatagramRow RowOf(const TKeptDatagram& Kept);
+
+// What a datagram is the same as another in, for folding: its sender's
+// address, what came (version and PDU), its trap (for SNMPv1 also its
+// enterprise, numbers and agent address), its community or user and what
+// its security made of it, and how it failed. Bytes, to be hashed.
+std::string FoldKeyOf(const TKeptDatagram& Kept);
+
+// How often a fold's datagrams came: over the last RateSeconds before its
+// latest (or since its first, when it is younger), and at most in one
+// second, from their times.
+class TRate {
+public:
+    static constexpr int RateSeconds = 5;
+    void Add(std::chrono::system_clock::time_point At);
+    // Datagrams a second and the most in one second: "29,871/s, peak
+    // 31,002", "0.8/s, peak 1"; "3 at once"; empty for one alone.
+    std::string Words() const;
+
+private:
+    uint64_t Total = 0;
+    int64_t FirstMs = 0, LastMs = 0;
+    uint32_t Seconds[RateSeconds + 1] = {};  // by second, the latest's at LastMs / 1000
+    uint32_t Peak = 0;
+};
 
 // Everything about one datagram: its lines, exactly as the record has them,
 // and its bytes, as a hex dump and as BER items.
@@ -74,7 +107,8 @@ public:
         std::string Narrowing() const;
     };
 
-    explicit TDatagramList(const TKept& Store);
+    // Store is told what the list keeps, and keeps it within its bound.
+    explicit TDatagramList(TKept& Store);
     ~TDatagramList();
     TDatagramList(const TDatagramList&) = delete;
     TDatagramList& operator=(const TDatagramList&) = delete;
@@ -97,31 +131,80 @@ public:
     // Goes up whenever the rows are made afresh, so that a window draws
     // them all again, not only what came.
     uint64_t Resets() const;
+    // Rows that left the list's start since it was last made afresh, as
+    // the store let their datagrams go; a window takes them away at the top.
+    uint64_t Gone() const;
+    // Goes up whenever the rows of a fold change in place (a count, a rate),
+    // so that a window draws them again.
+    uint64_t Changes() const;
     // Waits until the filter has gone through what is kept now (for tests
     // and benchmarks); false when it did not within Ms.
     bool AwaitScanned(int Ms) const;
+    // What the list keeps about the datagrams, in bytes: counted within
+    // the store's bound, as the store counts its own.
+    size_t Bytes() const;
 
 private:
     struct TGroup {
+        TKeyedHash Key;
         uint64_t Latest = 0;
-        uint64_t Count = 0;
-        std::chrono::system_clock::time_point First, Last;
+        uint32_t Count = 0;  // its datagrams still kept
+        TRate Rate;
     };
+    // A fold's groups by key: open addressing over their indices, so that
+    // each costs a few bytes beyond itself.
+    class TGroupIndex {
+    public:
+        static constexpr uint32_t None = ~uint32_t{0};
+        uint32_t Find(const TKeyedHash& Key, const std::vector<TGroup>& Groups) const;
+        void Put(const TKeyedHash& Key, uint32_t Group, const std::vector<TGroup>& Groups);
+        void Remove(const TKeyedHash& Key, const std::vector<TGroup>& Groups);
+        // Made again over the groups with datagrams kept.
+        void Rebuild(const std::vector<TGroup>& Groups);
+        size_t Bytes() const { return Slots.capacity() * sizeof(uint32_t); }
+
+    private:
+        std::vector<uint32_t> Slots;  // a group's index + 1, 0 for none
+        size_t Used = 0;
+    };
+
     void Scan();
     bool Matches(const TKeptDatagram& Datagram, const TFilter& Filter, const std::string& Lowered) const;
     // Every kept datagram is a row: nothing to scan.
     bool Plain() const { return !Wanted.Narrows() && !Wanted.Fold; }
+    // Lets go what the list keeps of datagrams the store let go; with Lock held.
+    void Trim();
+    // A datagram looked at while folding: into its group when it matched
+    // (Key its fold key), or none; with Lock held.
+    void Fold(const TKeptDatagram& Datagram, const std::string* Key);
+    // The groups with none of their datagrams kept taken out; with Lock held.
+    void Compact();
+    // What the list keeps, in bytes, with Lock held; and told to the store.
+    size_t BytesHeld() const;
+    void TellStore();
 
-    const TKept& Store;
+    TKept& Store;
     mutable std::mutex Lock;
     std::condition_variable Woken;
     TFilter Wanted;
     uint64_t Generation = 0;
+    uint64_t Reshapes = 0;  // rows that left from among the others
     uint64_t Scanned = 0;  // the last datagram number looked at
     bool CaughtUp = true;
-    std::vector<uint64_t> Matched;
+    // The datagrams matched, in order; those let go leave at the front.
+    std::deque<uint64_t> Matched;
+    uint64_t GoneRows = 0;
+    uint64_t PlainFirst = 0;  // the store's oldest when the list was made afresh
+    // Folded: the groups in the order they first came (dead ones, whose
+    // datagrams are all let go, until compacted), the live ones' indices,
+    // and for each datagram looked at from FoldedFirst on, its group.
     std::vector<TGroup> Groups;
-    std::map<std::pair<std::string, std::string>, size_t> GroupOf;  // by sender and name
+    std::vector<uint32_t> Live;
+    TGroupIndex Index;
+    std::deque<uint32_t> GroupOfDatagram;
+    uint64_t FoldedFirst = 0;
+    uint64_t FoldChanges = 0;
+    size_t Dead = 0;
     bool Stopping = false;
     std::thread Worker;
 };
@@ -134,14 +217,21 @@ public:
     explicit TShownRows(const TDatagramList& List) : List(List) {}
 
     // What changed since the window last took it in: every row made afresh
-    // (a new filter, a clear), or rows that came at the end; and whether
-    // the rows shown must be drawn again though none came (a fold's count).
+    // (a new filter, a clear), or rows that left at the start (Gone of
+    // them: their datagrams let go) and rows that came at the end (Moved);
+    // and whether the rows shown must be drawn again though none came or
+    // went (a fold's count).
     struct TChange {
-        enum class TKind : uint8_t { None, Afresh, Grew } Kind = TKind::None;
+        enum class TKind : uint8_t { None, Afresh, Moved } Kind = TKind::None;
+        size_t Gone = 0;
         size_t Rows = 0;  // the rows once it is taken in
         bool Redraw = false;
+        // What the list said when it was looked at.
+        uint64_t ResetsNow = 0, GoneNow = 0, ChangesNow = 0;
     };
     TChange Look() const;
+    // Takes in the rows that left at the start, before those that came.
+    void Drop(const TChange& Change);
     // Takes Change in: the rows now, the rows made forgotten where they may
     // have changed.
     void Take(const TChange& Change);
@@ -155,6 +245,8 @@ private:
     const TDatagramList& List;
     size_t Count = 0;
     uint64_t Resets = 0;
+    uint64_t GoneSeen = 0;
+    uint64_t ChangesSeen = 0;
     std::map<size_t, TDatagramRow> Made;
 };
 

@@ -145,7 +145,8 @@ void TKept::LetOldestGo(TPart& Part) {
 void TKept::Trim(size_t Slack) {
     // The count bounds datagrams; notes, a few lines each, count in bytes.
     const auto Over = [this, Slack] {
-        return Current.Datagrams.size() + Aside.Datagrams.size() > MaxItems || Current.Bytes + Aside.Bytes > MaxBytes + Slack;
+        return Current.Datagrams.size() + Aside.Datagrams.size() > MaxItems ||
+               Current.Bytes + Aside.Bytes + Beside > MaxBytes + Slack;
     };
     // What Clear put aside is older than anything kept since: it goes first.
     while (Over() && !Aside.Datagrams.empty()) LetOldestGo(Aside);
@@ -204,6 +205,17 @@ size_t TKept::Bytes() const {
 uint64_t TKept::NextNumber() const {
     const std::lock_guard<std::mutex> Hold(Lock);
     return Next;
+}
+
+uint64_t TKept::OldestNumber() const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    return Current.Datagrams.empty() ? Next : Current.Datagrams.front().Number;
+}
+
+void TKept::CountBeside(size_t Bytes) {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    Beside = Bytes;
+    Trim();
 }
 
 bool TKept::At(size_t Index, TKeptDatagram& Datagram) const {

@@ -82,8 +82,14 @@ public:
     uint64_t Forgotten() const;
     size_t Bytes() const;
 
-    // The number the next datagram kept will have.
+    // The number the next datagram kept will have, and of the oldest kept
+    // now (the next's when none is).
     uint64_t NextNumber() const;
+    uint64_t OldestNumber() const;
+    // What is kept beside the datagrams about them (the list's index of
+    // them), in bytes: counted within the same bound, so that the oldest
+    // go to make room for it too.
+    void CountBeside(size_t Bytes);
     // Of the datagrams numbered First and after: how many are kept now, how
     // many Clear put aside, how many were let go for room.
     struct TSince {
@@ -144,6 +150,7 @@ private:
     // The number of the last datagram let go for room: those go oldest
     // first, so every datagram from a session's first to it went.
     uint64_t LastLetGo = 0;
+    size_t Beside = 0;
 };
 
 }  // namespace kerrowan

@@ -60,21 +60,34 @@ QVariant TDatagramModel::headerData(int Section, Qt::Orientation Orientation, in
 bool TDatagramModel::Follow() {
     using TKind = TShownRows::TChange::TKind;
     const TShownRows::TChange Change = Shown.Look();
-    const int Before = rowCount(), After = static_cast<int>(std::min<size_t>(Change.Rows, INT_MAX));
+    const int Before = rowCount();
     switch (Change.Kind) {
         case TKind::Afresh:
             beginResetModel();
             Shown.Take(Change);
             endResetModel();
             return false;
-        case TKind::Grew:
-            beginInsertRows({}, Before, After - 1);
+        case TKind::Moved: {
+            // Those let go leave at the top, keeping what is chosen on its datagram.
+            if (Change.Gone > 0) {
+                beginRemoveRows({}, 0, static_cast<int>(std::min<size_t>(Change.Gone, INT_MAX)) - 1);
+                Shown.Drop(Change);
+                endRemoveRows();
+            }
+            const int Now = rowCount(), After = static_cast<int>(std::min<size_t>(Change.Rows, INT_MAX));
+            if (After <= Now) {
+                Shown.Take(Change);
+                return false;
+            }
+            beginInsertRows({}, Now, After - 1);
             Shown.Take(Change);
             endInsertRows();
             return true;
+        }
         case TKind::None:
             Shown.Take(Change);
-            if (Change.Redraw) emit dataChanged(index(0, 0), index(Before - 1, static_cast<int>(RowColumnCount) - 1));
+            if (Change.Redraw && Before > 0)
+                emit dataChanged(index(0, 0), index(Before - 1, static_cast<int>(RowColumnCount) - 1));
             return false;
     }
     return false;

@@ -17,7 +17,7 @@ constexpr int NarrowingHeight = 25;
 constexpr int ItemLineHeight = 18;
 constexpr int EveryWidth = 100;
 // Each column's width at 96 pixels per inch, in RowColumns' order.
-constexpr int ColumnWidths[] = {85, 120, 110, 110, 150, 60, 70, 110};
+constexpr int ColumnWidths[] = {85, 120, 60, 130, 110, 110, 150, 60, 70};
 static_assert(sizeof ColumnWidths / sizeof ColumnWidths[0] == RowColumnCount);
 constexpr COLORREF WarningColour = RGB(255, 214, 204);
 constexpr COLORREF LitColour = RGB(255, 236, 140);
@@ -171,10 +171,14 @@ void TDatagramPane::Follow() {
     // The newest in view, unless the user scrolled away from it.
     const bool AtEnd = Before == 0 || ListView_GetTopIndex(List) + ListView_GetCountPerPage(List) >= Before;
     Shown.Take(Change);
-    if (Change.Kind == TKind::Afresh) {
+    if (Change.Kind == TKind::Afresh || (Change.Kind == TKind::Moved && Change.Gone > 0)) {
+        // Rows that moved up are other datagrams: nothing stays chosen by
+        // its place, and the view follows the newest as it did.
+        if (Change.Kind == TKind::Moved) ListView_SetItemState(List, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_SetItemCountEx(List, After, 0);
         InvalidateRect(List, nullptr, FALSE);
-    } else if (Change.Kind == TKind::Grew) {
+        if (Change.Kind == TKind::Moved && AtEnd && After > 0) ListView_EnsureVisible(List, After - 1, FALSE);
+    } else if (Change.Kind == TKind::Moved) {
         ListView_SetItemCountEx(List, After, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
         if (AtEnd) ListView_EnsureVisible(List, After - 1, FALSE);
     } else if (Change.Redraw) {
