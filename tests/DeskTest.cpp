@@ -16,6 +16,9 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -768,6 +771,48 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
 }
 
+#ifndef _WIN32
+// Copying many rows: the lines are made off the window's thread, and a copy
+// holds at most so many datagrams, saying how many of how many it holds
+// and that Save writes them all.
+TEST_F(DeskTest, ACopyOfManyRowsIsBoundedAndSaysSo) {
+    const auto Desk = MakeDesk();
+    Desk->KeepListeningClick();
+    TUDPBlockSocket Flooder;
+    test::OpenAndBind(Flooder, "127.0.0.1", "0");
+    const std::string Trap = test::TrapDatagram({});
+    const size_t Many = TDesk::MostCopiedRows + 500;
+    for (size_t Sent = 0; Desk->Kept().Datagrams() < Many && Sent < 20 * Many; ++Sent) {
+        Flooder.SendTo("127.0.0.1", Port, Trap);
+        if (Sent % 1000 == 999) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int Wait = 0; Wait < 1000 && Desk->Kept().Datagrams() < Many; ++Wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Desk->KeepListeningClick();
+    const size_t Rows = Desk->Datagrams().Rows();
+    ASSERT_GE(Rows, Many);
+    std::vector<size_t> All(Rows);
+    for (size_t Row = 0; Row < Rows; ++Row) All[Row] = Row;
+    View.Said.clear();
+    Desk->CopyRows(All);
+    EXPECT_EQ(View.Said.front(), "busy") << "made off the window's thread, the window painted meanwhile";
+    size_t Headings = 0;
+    for (size_t At = View.Clipboard.find("At "); At != std::string::npos; At = View.Clipboard.find("\nAt ", At + 1)) ++Headings;
+    EXPECT_EQ(Headings, TDesk::MostCopiedRows);
+    EXPECT_LE(View.Clipboard.size(), TDesk::MostCopiedBytes + 65536);
+    ASSERT_EQ(View.Warnings.size(), 1u);
+    EXPECT_EQ(View.Warnings[0].rfind("The lines of the first 10,000 of the " + Counted(Rows) + " datagrams chosen were copied", 0),
+              0u)
+        << View.Warnings[0];
+    EXPECT_NE(View.Warnings[0].find("Save... writes every one of them."), std::string::npos);
+    // A few rows are copied whole, with nothing said.
+    View.Warnings.clear();
+    Desk->CopyRows({0, 1});
+    EXPECT_TRUE(View.Warnings.empty());
+    EXPECT_EQ(View.Clipboard, Desk->RowsText({0, 1}));
+}
+#endif
+
 TEST_F(DeskTest, TheUsersAndMibFolderActionsOpenTheirDialogsAndChooseAFolder) {
     const auto Desk = MakeDesk();
     Desk->UsersClick();
@@ -824,6 +869,108 @@ TEST_F(DeskTest, AUserAddedFromATerminalIsUsedAtOnceAndNeverErased) {
     Desk->Users().Refresh();
     EXPECT_EQ(Desk->Users().Users().size(), 2u);
 }
+
+#ifndef _WIN32
+// The settings lock held by a process of its own until told to let it go.
+class THeldLock {
+public:
+    explicit THeldLock(const fs::path& Folder) : Lock(Folder / "settings.lock") {
+        fs::create_directories(Folder);
+        int Ready[2] = {-1, -1};
+        if (pipe(Ready) != 0 || pipe(Release) != 0) return;
+        Child = fork();
+        if (Child == 0) {
+            // Only what is safe in the child of a program with threads; its
+            // own copy of the write end closed, so that letting go is heard.
+            close(Release[1]);
+            const int Held = open(Lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+            if (Held < 0 || flock(Held, LOCK_EX) != 0) _exit(1);
+            char Byte = 'h';
+            if (write(Ready[1], &Byte, 1) != 1) _exit(1);
+            (void)!read(Release[0], &Byte, 1);
+            _exit(0);
+        }
+        char Byte = 0;
+        Taken = read(Ready[0], &Byte, 1) == 1;
+        close(Ready[0]);
+        close(Ready[1]);
+    }
+    ~THeldLock() { LetGo(); }
+    bool Taken = false;
+    // Whether it is held still: another taker is refused at once.
+    bool HeldStill() const {
+        const int Try = open(Lock.c_str(), O_RDWR | O_NOFOLLOW);
+        const bool Refused = Try >= 0 && flock(Try, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (Try >= 0) close(Try);
+        return Refused;
+    }
+    void LetGo() {
+        if (Child <= 0) return;
+        close(Release[1]);
+        close(Release[0]);
+        waitpid(Child, nullptr, 0);
+        Child = -1;
+    }
+
+private:
+    fs::path Lock;
+    int Release[2] = {-1, -1};
+    pid_t Child = -1;
+};
+
+// Another program holding the settings lock neither keeps the window from
+// opening nor freezes it: a change made meanwhile is refused as busy, to be
+// tried again, the terminal's commands give up after a few seconds with one
+// line, and once the lock is let go the change goes through and this
+// program's start is counted on its engine.
+TEST_F(DeskTest, ASettingsLockHeldElsewhereNeitherFreezesNorBlocks) {
+    std::ostringstream Out, Err;
+    std::vector<std::string> Secrets = {"first-passphrase"};
+    const auto Answer = [&Secrets](const std::string&, std::string& Secret) {
+        if (Secrets.empty()) return false;
+        Secret = Secrets.front();
+        Secrets.erase(Secrets.begin());
+        return true;
+    };
+    ASSERT_EQ(*AnswerUserCommand({"--add-v3-user", "u1", "--auth", "SHA"}, Answer, Out, Err), 0) << Err.str();
+    std::string Problem;
+    const int64_t Boots = StoredEngine(SettingsFolder(), Problem).Boots;
+    THeldLock Held(SettingsFolder());
+    ASSERT_TRUE(Held.Taken);
+    const auto Desk = MakeDesk();
+    ASSERT_TRUE(Held.HeldStill()) << "the window waited for the lock to open";
+    ASSERT_FALSE(View.Shown.empty());
+    EXPECT_NE(View.Shown[0].find("are being changed by another program"), std::string::npos) << View.Shown[0];
+    EXPECT_EQ(Desk->Users().Users().size(), 1u) << "the users are read without the lock";
+
+    std::string Why;
+    bool Busy = false;
+    EXPECT_FALSE(Desk->Users().Save(1, {"u2", "", "SHA", "second-passphrase", "", ""}, Why, &Busy));
+    EXPECT_TRUE(Busy);
+    EXPECT_NE(Why.find("settings.lock"), std::string::npos) << Why;
+    EXPECT_FALSE(Desk->UseMibFolder(Root, Why));
+    EXPECT_NE(Why.find("are being changed by another program"), std::string::npos) << Why;
+    ASSERT_TRUE(Held.HeldStill()) << "a change waited for the lock";
+
+    // The terminal's command waits a few seconds, then gives up in one line.
+    Secrets = {"third-passphrase"};
+    Err.str("");
+    EXPECT_EQ(*AnswerUserCommand({"--add-v3-user", "u3", "--auth", "SHA"}, Answer, Out, Err), 1);
+    const std::string Said = Err.str();
+    EXPECT_EQ(Said.rfind("kerrowan: nothing changed: the settings in ", 0), 0u) << Said;
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+    EXPECT_EQ(ReadUsers(SettingsFolder()).Users.size(), 1u);
+
+    Held.LetGo();
+    EXPECT_TRUE(Desk->Users().Save(1, {"u2", "", "SHA", "second-passphrase", "", ""}, Why, &Busy)) << Why;
+    EXPECT_EQ(ReadUsers(SettingsFolder()).Users.size(), 2u);
+    // The start is counted once the lock is let go.
+    for (int Wait = 0; Wait < 400 && StoredEngine(SettingsFolder(), Problem).Boots == Boots; ++Wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(StoredEngine(SettingsFolder(), Problem).Boots, Boots + 1);
+    EXPECT_EQ(Desk->Users().Waiting(), "");
+}
+#endif
 
 // Stored users that cannot be read are said in the first line, and the
 // window still opens and receives.

@@ -331,6 +331,20 @@ uint64_t TDatagramList::NumberAt(size_t Index) const {
     return Store.At(Index, Datagram) ? Datagram.Number : 0;
 }
 
+std::vector<uint64_t> TDatagramList::NumbersAt(const std::vector<size_t>& Rows) const {
+    std::vector<uint64_t> Numbers;
+    Numbers.reserve(Rows.size());
+    const std::lock_guard<std::mutex> Hold(Lock);
+    // Every kept datagram a row: numbered on from the oldest.
+    const uint64_t Oldest = Store.OldestNumber();
+    const size_t Count = Wanted.Fold ? Live.size() : Wanted.Narrows() ? Matched.size() : Store.Datagrams();
+    for (const size_t Row : Rows) {
+        if (Row >= Count) continue;
+        Numbers.push_back(Wanted.Fold ? Groups[Live[Row]].Latest : Wanted.Narrows() ? Matched[Row] : Oldest + Row);
+    }
+    return Numbers;
+}
+
 size_t TDatagramList::RowOfNumber(uint64_t Number) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Wanted.Fold) {

@@ -122,8 +122,10 @@ public:
     // The rows now; they grow as datagrams come and as the filter goes on.
     size_t Rows() const;
     bool Row(size_t Index, TDatagramRow& Row) const;
-    // The kept datagram a row shows (a fold's latest); 0 when none.
+    // The kept datagram a row shows (a fold's latest); 0 when none. The
+    // same of many rows, those that show one.
     uint64_t NumberAt(size_t Index) const;
+    std::vector<uint64_t> NumbersAt(const std::vector<size_t>& Rows) const;
     // The row that shows kept datagram Number, or Rows() when none does.
     size_t RowOfNumber(uint64_t Number) const;
     // Whether the filter is still going through what is kept.

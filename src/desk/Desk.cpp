@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/Counted.h"
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
 #include "show/Reasons.h"
@@ -24,6 +25,7 @@ void TDesk::Start() {
     ShowButtons();
     if (const TLines Notice = SettingsNotice(Setup.Problem(), Setup.EngineProblem()); !Notice.empty())
         AppendLines(Notice);
+    if (const std::string Waiting = Setup.Waiting(); !Waiting.empty()) AppendLines({Waiting});
 }
 
 void TDesk::ReadMibFiles() {
@@ -201,36 +203,46 @@ void TDesk::SaveClick() {
 }
 
 void TDesk::SaveRows(const std::vector<size_t>& Rows) {
-    const std::vector<TKeptDatagram> Chosen = KeptOfRows(Rows);
+    // Their datagrams as they are now, whatever the list does meanwhile.
+    const std::vector<uint64_t> Chosen = List.NumbersAt(Rows);
     if (Chosen.empty()) return;
-    SaveAs([&Chosen](const std::filesystem::path& Path, bool Capture, std::string& Why) {
-        TKept Few;
-        for (const TKeptDatagram& Datagram : Chosen) Few.Add(Datagram);
+    SaveAs([this, &Chosen](const std::filesystem::path& Path, bool Capture, std::string& Why) {
         return SaveFile(
-            Path, [&](const TChunkWriter& Write) { return Capture ? Few.WriteCapture(Write) : Few.WriteText(Write); }, Why);
+            Path,
+            [&](const TChunkWriter& Write) { return Capture ? Store.WriteCaptureOf(Chosen, Write) : Store.WriteTextOf(Chosen, Write); },
+            Why);
     });
 }
 
-std::vector<TKeptDatagram> TDesk::KeptOfRows(const std::vector<size_t>& Rows) const {
-    std::vector<TKeptDatagram> Chosen;
-    for (const size_t Row : Rows) {
-        TKeptDatagram Datagram;
-        if (Store.Find(List.NumberAt(Row), Datagram)) Chosen.push_back(std::move(Datagram));
-    }
-    return Chosen;
+TDesk::TCopied TDesk::CopiedText(const std::vector<uint64_t>& Numbers) const {
+    TCopied Copied;
+    Store.WriteTextOf(Numbers, [&Copied](std::string_view Chunk) {
+        Copied.Text.append(Chunk);
+        return Copied.Text.size() < MostCopiedBytes;
+    }, MostCopiedRows, &Copied.Datagrams);
+    return Copied;
 }
 
-std::string TDesk::RowsText(const std::vector<size_t>& Rows) const {
-    std::string Text;
-    for (const TKeptDatagram& Datagram : KeptOfRows(Rows)) {
-        if (!Text.empty()) Text += "\n";
-        for (const std::string& Line : KeptLines(Datagram)) Text.append(Line).append("\n");
-    }
-    return Text;
-}
+std::string TDesk::RowsText(const std::vector<size_t>& Rows) const { return CopiedText(List.NumbersAt(Rows)).Text; }
 
 void TDesk::CopyRows(const std::vector<size_t>& Rows) {
-    if (const std::string Text = RowsText(Rows); !Text.empty()) View.PutOnClipboard(Text);
+    if (Busy) return;
+    const std::vector<uint64_t> Chosen = List.NumbersAt(Rows);
+    if (Chosen.empty()) return;
+    // The lines of many are made off the window's thread, and a copy holds
+    // only so many: Save writes every one.
+    TCopied Copied;
+    WhilePainting(std::string(Title) + " - copying...", [&] { Copied = CopiedText(Chosen); });
+    View.EndBusy();
+    Busy = false;
+    if (Listening.Running()) ShowKeepListeningTitle();
+    else View.SetTitle(Title);
+    ShowButtons();
+    if (!Copied.Text.empty()) View.PutOnClipboard(Copied.Text);
+    if (Copied.Datagrams < Chosen.size())
+        View.Warn("The lines of the first " + Counted(Copied.Datagrams) + " of the " + Counted(Chosen.size()) +
+                  " datagrams chosen were copied: a copy holds at most " + Counted(MostCopiedRows) + " datagrams or " +
+                  std::to_string(MostCopiedBytes >> 20) + " MiB of lines. Save... writes every one of them.");
 }
 
 void TDesk::ListKey() {
@@ -329,7 +341,6 @@ void TDesk::UndoKey() {
 
 void TDesk::UsersClick() {
     if (Busy) return;
-    Setup.Refresh();
     View.OpenUsers(Setup);
     View.FocusReceive();
 }
@@ -341,7 +352,8 @@ void TDesk::MibFolderClick() {
 }
 
 bool TDesk::UseMibFolder(const std::filesystem::path& Folder, std::string& Why) {
-    if (!WriteMibFolder(SettingsFolder(), Folder, Why)) return false;
+    // Tried, never waited for: another program holding the settings is said.
+    if (!WriteMibFolder(SettingsFolder(), Folder, Why, 0)) return false;
     Mibs.Start(MibFoldersToRead(SettingsFolder()));
     return true;
 }

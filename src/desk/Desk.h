@@ -85,9 +85,14 @@ public:
     void OnlyTrapOf(size_t Row);
     void EveryDatagram();
     void RowChosen(size_t Row);
+    // Copies the lines of the rows' datagrams, made off the window's thread,
+    // up to MostCopiedRows datagrams or MostCopiedBytes of lines, saying
+    // so when more were chosen; Save writes every one.
+    static constexpr size_t MostCopiedRows = 10000;
+    static constexpr size_t MostCopiedBytes = size_t{16} << 20;
     void CopyRows(const std::vector<size_t>& Rows);
     void SaveRows(const std::vector<size_t>& Rows);
-    // The lines of the rows' datagrams, a blank line between.
+    // The lines of the rows' datagrams, a blank line between, as they are copied.
     std::string RowsText(const std::vector<size_t>& Rows) const;
     const TDatagramList& Datagrams() const { return List; }
 
@@ -138,8 +143,12 @@ private:
     void SayForgotten();
     // Asks where and saves what Produce writes, or says why it could not.
     void SaveAs(const std::function<bool(const std::filesystem::path& Path, bool Capture, std::string& Why)>& Save);
-    // The kept datagrams of Rows.
-    std::vector<TKeptDatagram> KeptOfRows(const std::vector<size_t>& Rows) const;
+    // The lines of the datagrams numbered Numbers, as many as a copy holds.
+    struct TCopied {
+        std::string Text;
+        size_t Datagrams = 0;
+    };
+    TCopied CopiedText(const std::vector<uint64_t>& Numbers) const;
     void AppendToLast(const TLines& Lines);
     // The whole record drawn afresh from what it keeps.
     void Redraw();

@@ -339,4 +339,53 @@ bool TKept::WriteCapture(const TWrite& Write) const {
     return Chunk.empty() || Write(Chunk);
 }
 
+namespace {
+
+// Writes in chunks of about 64 KiB, and what is left at the end.
+class TChunks {
+public:
+    explicit TChunks(const TKept::TWrite& Write) : Write(Write) {}
+    bool Put(std::string_view Part) {
+        Chunk.append(Part);
+        if (Chunk.size() < 65536) return true;
+        const bool Written = Write(Chunk);
+        Chunk.clear();
+        return Written;
+    }
+    bool Done() { return Chunk.empty() || Write(Chunk); }
+
+private:
+    const TKept::TWrite& Write;
+    std::string Chunk;
+};
+
+}  // namespace
+
+bool TKept::WriteTextOf(const std::vector<uint64_t>& Numbers, const TWrite& Write, size_t Most, size_t* Written) const {
+    TChunks Out(Write);
+    size_t Count = 0;
+    if (Written != nullptr) *Written = 0;
+    for (const uint64_t Number : Numbers) {
+        TKeptDatagram Datagram;
+        if (Count >= Most) break;
+        if (!Find(Number, Datagram)) continue;
+        std::string Text = Count++ > 0 ? "\n" : "";
+        for (const std::string& Line : KeptLines(Datagram)) Text.append(Line).append("\n");
+        if (Written != nullptr) *Written = Count;
+        if (!Out.Put(Text)) return false;
+    }
+    return Out.Done();
+}
+
+bool TKept::WriteCaptureOf(const std::vector<uint64_t>& Numbers, const TWrite& Write) const {
+    TChunks Out(Write);
+    if (!Out.Put(CaptureHeader())) return false;
+    for (const uint64_t Number : Numbers) {
+        TKeptDatagram Datagram;
+        if (Find(Number, Datagram) && !Out.Put(CapturePacket({Datagram.Datagram, Datagram.Sender, Datagram.Local, Datagram.At})))
+            return false;
+    }
+    return Out.Done();
+}
+
 }  // namespace kerrowan

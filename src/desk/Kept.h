@@ -108,6 +108,12 @@ public:
     using TWrite = std::function<bool(std::string_view)>;
     bool WriteText(const TWrite& Write) const;
     bool WriteCapture(const TWrite& Write) const;
+    // The same of the datagrams numbered Numbers alone, those still kept,
+    // without the notes; the text of at most Most of them, how many into
+    // Written.
+    bool WriteTextOf(const std::vector<uint64_t>& Numbers, const TWrite& Write, size_t Most = SIZE_MAX,
+                     size_t* Written = nullptr) const;
+    bool WriteCaptureOf(const std::vector<uint64_t>& Numbers, const TWrite& Write) const;
 
     // The kept datagram at Index (0 the oldest), for a list; the one
     // numbered Number; and up to Most of those numbered after Number, in

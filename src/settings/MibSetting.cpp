@@ -20,8 +20,9 @@ std::filesystem::path ReadMibFolder(const std::filesystem::path& Settings, std::
     return std::filesystem::path(std::u8string(Text.begin(), Text.end()));
 }
 
-bool WriteMibFolder(const std::filesystem::path& Settings, const std::filesystem::path& Folder, std::string& Why) {
-    const TSettingsLock Held(Settings);
+bool WriteMibFolder(const std::filesystem::path& Settings, const std::filesystem::path& Folder, std::string& Why,
+                    int WaitMs) {
+    const TSettingsLock Held(Settings, WaitMs);
     if (!Held.Held()) {
         Why = Held.Why();
         return false;

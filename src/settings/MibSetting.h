@@ -15,7 +15,8 @@ std::filesystem::path ReadMibFolder(const std::filesystem::path& Settings, std::
 
 // Chooses Folder in place of the default (an empty Folder goes back to the
 // default); false with Why when it could not be stored.
-bool WriteMibFolder(const std::filesystem::path& Settings, const std::filesystem::path& Folder, std::string& Why);
+bool WriteMibFolder(const std::filesystem::path& Settings, const std::filesystem::path& Folder, std::string& Why,
+                    int WaitMs = 3000);
 
 // The user's folder (the chosen one, or Settings/mibs), then the system's.
 std::vector<std::filesystem::path> MibFoldersToRead(const std::filesystem::path& Settings);

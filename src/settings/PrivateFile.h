@@ -53,21 +53,33 @@ std::string SettingStamp(const std::filesystem::path& Folder, const std::string&
 // The settings folder's lock, which every writer of a setting takes (the
 // window and the terminal commands alike) for as long as it holds one: so
 // that each reads what is there now and writes back its own change, and no
-// writer undoes another's.
+// writer undoes another's. Never waited for without end: a terminal
+// command waits a few seconds, the window not at all.
 class TSettingsLock {
 public:
-    // Takes the lock of Folder (made when missing), waiting for another
-    // writer to let it go; Held() is false, with Why, when it could not.
-    explicit TSettingsLock(const std::filesystem::path& Folder);
+    // How long a writer waits for another to let the lock go, unless it says.
+    static constexpr int DefaultWaitMs = 3000;
+    // Takes the lock of Folder (made when missing), waiting at most WaitMs
+    // for another writer to let it go (0: tried once); Held() is false,
+    // with Why, when it could not, and Busy() when another held it all along.
+    explicit TSettingsLock(const std::filesystem::path& Folder, int WaitMs = DefaultWaitMs);
     ~TSettingsLock();
     TSettingsLock(const TSettingsLock&) = delete;
     TSettingsLock& operator=(const TSettingsLock&) = delete;
     bool Held() const { return Problem.empty(); }
+    bool Busy() const { return HeldElsewhere; }
     const std::string& Why() const { return Problem; }
+
+    // What is said of a lock another writer holds.
+    static std::string BusyWords(const std::filesystem::path& Folder) {
+        return "the settings in " + PathText(Folder) + " are being changed by another program (another Kerrowan, or a "
+               "kerrowan --add-v3-user in a terminal), which holds " + PathText(Folder / "settings.lock");
+    }
 
 private:
     intptr_t Handle = -1;  // a descriptor, or a Windows handle
     std::string Problem;
+    bool HeldElsewhere = false;
 };
 
 // Writes at Path, a file the user chose, what Produce writes a chunk at a

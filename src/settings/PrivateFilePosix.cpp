@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "settings/PrivateFile.h"
 
@@ -262,7 +264,7 @@ std::string SettingStamp(const std::filesystem::path& Folder, const std::string&
            std::to_string(Status.st_ctim.tv_sec) + "." + std::to_string(Status.st_ctim.tv_nsec);
 }
 
-TSettingsLock::TSettingsLock(const std::filesystem::path& Folder) {
+TSettingsLock::TSettingsLock(const std::filesystem::path& Folder, int WaitMs) {
     bool Missing = false;
     const TDescriptor Opened(OpenFolder(Folder, true, Missing, Problem));
     if (!Opened.Open()) {
@@ -276,10 +278,19 @@ TSettingsLock::TSettingsLock(const std::filesystem::path& Folder) {
         return;
     }
     if (!IsOurs(Folder / "settings.lock", Status, Problem)) return;
-    while (::flock(Lock.Get(), LOCK_EX) != 0) {
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    while (::flock(Lock.Get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        Problem = Reason(Folder / "settings.lock", errno);
-        return;
+        if (errno != EWOULDBLOCK) {
+            Problem = Reason(Folder / "settings.lock", errno);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= Until) {
+            HeldElsewhere = true;
+            Problem = BusyWords(Folder);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Handle = Lock.Release();
 }

@@ -3,6 +3,7 @@
 #include <dpapi.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -179,7 +180,7 @@ std::string SettingStamp(const std::filesystem::path& Folder, const std::string&
            " " + std::to_string(Data.nFileSizeHigh) + "." + std::to_string(Data.nFileSizeLow);
 }
 
-TSettingsLock::TSettingsLock(const std::filesystem::path& Folder) {
+TSettingsLock::TSettingsLock(const std::filesystem::path& Folder, int WaitMs) {
     std::error_code Ignored;
     std::filesystem::create_directories(Folder, Ignored);
     bool Missing = false;
@@ -195,10 +196,21 @@ TSettingsLock::TSettingsLock(const std::filesystem::path& Folder) {
         Problem = Reason(Path, "cannot be opened");
         return;
     }
-    if (!LockFileEx(File, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &Whole)) {
-        CloseHandle(File);
-        Problem = Reason(Path, "cannot be locked");
-        return;
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    while (!LockFileEx(File, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &Whole)) {
+        const DWORD Error = GetLastError();
+        if (Error != ERROR_LOCK_VIOLATION && Error != ERROR_IO_PENDING) {
+            CloseHandle(File);
+            Problem = Reason(Path, "cannot be locked");
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= Until) {
+            CloseHandle(File);
+            HeldElsewhere = true;
+            Problem = BusyWords(Folder);
+            return;
+        }
+        Sleep(20);
     }
     Handle = reinterpret_cast<intptr_t>(File);
 }

@@ -152,8 +152,9 @@ TStoredUsers ReadUsers(const std::filesystem::path& Folder) {
 }
 
 bool ChangeUsers(const std::filesystem::path& Folder, const TUsersChange& Change, std::string& Why,
-                 std::vector<TUsmUser>* Now) {
-    const TSettingsLock Held(Folder);
+                 std::vector<TUsmUser>* Now, int WaitMs, bool* Busy) {
+    const TSettingsLock Held(Folder, WaitMs);
+    if (Busy != nullptr) *Busy = Held.Busy();
     if (!Held.Held()) {
         Why = Held.Why();
         return false;
@@ -230,13 +231,14 @@ TEngine StoredEngine(const std::filesystem::path& Folder, std::string& Problem) 
     return Engine;
 }
 
-TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem) {
+TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem, int WaitMs, bool* Busy) {
     TEngine Engine;
     bool Missing = false;
     if (!SettingsFolderUsable(Folder, Problem)) return Engine;
     // Nothing to lock when there is nothing to count and none is to be made.
     if (!Make && SettingStamp(Folder, EngineFile).empty()) return Engine;
-    const TSettingsLock Held(Folder);
+    const TSettingsLock Held(Folder, WaitMs);
+    if (Busy != nullptr) *Busy = Held.Busy();
     if (!Held.Held()) {
         Problem = Held.Why();
         return Engine;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/PrivateFile.h"
 #include "snmp/Usm.h"
 
 namespace kerrowan {
@@ -63,11 +64,12 @@ bool WriteUsers(const std::filesystem::path& Folder, const std::vector<TUsmUser>
 // PrivateFile.h), Change is given the users read afresh and changes them,
 // and they are written back, so that no writer undoes what another did.
 // Now, when given, gets the users as written. False with Why when they
-// could not be read, locked or written, or when Change said no (its Why);
-// nothing is written then.
+// could not be read, locked (within WaitMs; Busy then set: another writer
+// held the lock) or written, or when Change said no (its Why); nothing is
+// written then.
 using TUsersChange = std::function<bool(std::vector<TUsmUser>& Users, std::string& Why)>;
 bool ChangeUsers(const std::filesystem::path& Folder, const TUsersChange& Change, std::string& Why,
-                 std::vector<TUsmUser>* Now = nullptr);
+                 std::vector<TUsmUser>* Now = nullptr, int WaitMs = TSettingsLock::DefaultWaitMs, bool* Busy = nullptr);
 
 // The users without the one of User's name and engine ID, when it is there.
 bool WithoutUser(std::vector<TUsmUser>& Users, const std::string& Name, const std::string& EngineId);
@@ -76,8 +78,10 @@ bool WithoutUser(std::vector<TUsmUser>& Users, const std::string& Name, const st
 // stored. Made (with boots 1) when none is stored and Make is true; with
 // none stored and Make false, an engine with no ID, which answers nothing.
 // Problem says why the stored one could not be read or written. Counted
-// under the settings lock, so that two starts at once count twice.
-TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem);
+// under the settings lock, so that two starts at once count twice; Busy
+// set when another writer held it for all of WaitMs (nothing counted then).
+TEngine StartEngine(const std::filesystem::path& Folder, bool Make, std::string& Problem,
+                    int WaitMs = TSettingsLock::DefaultWaitMs, bool* Busy = nullptr);
 
 // This program's engine as stored now, its boots not counted up: for a
 // window that notices the file changed (removed to make a new engine, say).

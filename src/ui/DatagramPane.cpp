@@ -178,9 +178,13 @@ void TDatagramPane::Follow() {
 }
 
 std::vector<size_t> TDatagramPane::SelectedRows() const {
+    // From the selection's ranges: a million rows chosen are one range, not
+    // a million indexes made first.
     std::vector<size_t> Chosen;
-    for (const QModelIndex& Index : List->selectionModel()->selectedRows()) Chosen.push_back(static_cast<size_t>(Index.row()));
+    for (const QItemSelectionRange& Range : List->selectionModel()->selection())
+        for (int Row = Range.top(); Row <= Range.bottom(); ++Row) Chosen.push_back(static_cast<size_t>(Row));
     std::sort(Chosen.begin(), Chosen.end());
+    Chosen.erase(std::unique(Chosen.begin(), Chosen.end()), Chosen.end());
     return Chosen;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/UsersDialog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/Hex.h"
@@ -83,8 +86,13 @@ void TUserEditor::accept() {
                            AuthBox->currentText().toStdString(),  AuthPassphrase->text().toStdString(),
                            PrivBox->currentText().toStdString(),  PrivPassphrase->text().toStdString()};
     std::string Why;
-    if (!Setup.Save(Index, Input, Why)) {
-        Problem->setText(Text("Not saved: " + Why + "."));
+    bool Busy = false;
+    if (!Setup.Save(Index, Input, Why, &Busy)) {
+        Problem->setText(Text(TUserSetup::Refusal("saved", Why, Busy)));
+        // Tried again while another program holds the settings, unless cancelled.
+        if (Busy) QTimer::singleShot(TUserSetup::RetryMs, this, [this] {
+            if (isVisible()) accept();
+        });
         return;
     }
     QDialog::accept();
@@ -121,12 +129,20 @@ TUsersDialog::TUsersDialog(TUserSetup& Setup, QWidget* Parent) : QDialog(Parent)
     for (QPushButton* Button : {AddButton, EditButton, RemoveButton}) Button->setEnabled(Usable);
     resize(560, 320);
     Fill();
+    // Users added or removed elsewhere meanwhile (a terminal, another window) show.
+    auto* Look = new QTimer(this);
+    connect(Look, &QTimer::timeout, this, [this] {
+        if (this->Setup.Generation() != Shown) Fill();
+    });
+    Look->start(TUserSetup::LookMs);
 }
 
 void TUsersDialog::Fill() {
+    const int Chosen = List->currentRow();
+    Shown = Setup.Generation();
     List->clear();
     for (const TUsmUser& User : Setup.Users()) List->addItem(Text(TUserSetup::Summary(User)));
-    if (List->count() > 0) List->setCurrentRow(0);
+    if (List->count() > 0) List->setCurrentRow(std::clamp(Chosen, 0, List->count() - 1));
 }
 
 void TUsersDialog::Edit(size_t Index) {
@@ -142,8 +158,16 @@ void TUsersDialog::EditUser() {
 
 void TUsersDialog::RemoveUser() {
     std::string Why;
+    bool Busy = false;
     if (List->currentRow() < 0) return;
-    if (!Setup.Remove(static_cast<size_t>(List->currentRow()), Why)) Problem->setText(Text("Not removed: " + Why + "."));
+    if (!Setup.Remove(static_cast<size_t>(List->currentRow()), Why, &Busy)) {
+        Problem->setText(Text(TUserSetup::Refusal("removed", Why, Busy)));
+        if (Busy) QTimer::singleShot(TUserSetup::RetryMs, this, [this] {
+            if (isVisible()) RemoveUser();
+        });
+        return;
+    }
+    Problem->clear();
     Fill();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 
 class QComboBox;
 class QLabel;
@@ -37,6 +38,7 @@ public slots:
 private:
     TUserSetup& Setup;
     size_t Index;
+    bool Waiting = false;
 };
 
 class TUsersDialog : public QDialog {
@@ -61,6 +63,7 @@ private:
     void Edit(size_t Index);
 
     TUserSetup& Setup;
+    uint64_t Shown = 0;  // the users' generation the list shows
 };
 
 }  // namespace kerrowan

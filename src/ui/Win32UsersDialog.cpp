@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "base/Hex.h"
@@ -13,6 +15,10 @@
 
 namespace kerrowan {
 namespace {
+
+// The timers of the dialogs: a change tried again while another program
+// holds the settings, and the look at the users changed elsewhere.
+constexpr UINT_PTR RetryTimer = 1, LookTimer = 2;
 
 const std::array<const char*, 7> AuthNames = {"none", "MD5", "SHA", "SHA-224", "SHA-256", "SHA-384", "SHA-512"};
 const std::array<const char*, 5> PrivNames = {"none", "DES", "AES", "AES-192", "AES-256"};
@@ -64,24 +70,43 @@ INT_PTR CALLBACK EditorProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LPa
         return TRUE;
     }
     auto* Editing = reinterpret_cast<TEditing*>(GetWindowLongPtrW(Dialog, DWLP_USER));
-    if (Message != WM_COMMAND || Editing == nullptr) return FALSE;
-    if (LOWORD(WParam) == IDCANCEL) CloseEditor(Dialog, IDCANCEL);
+    if (Editing == nullptr) return FALSE;
+    // Tried again while another program holds the settings, unless cancelled.
+    if (Message == WM_TIMER && WParam == RetryTimer) {
+        KillTimer(Dialog, RetryTimer);
+        PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+    if (Message != WM_COMMAND) return FALSE;
+    if (LOWORD(WParam) == IDCANCEL) {
+        KillTimer(Dialog, RetryTimer);
+        CloseEditor(Dialog, IDCANCEL);
+    }
     if (LOWORD(WParam) != IDOK) return TRUE;
     const TUserInput Input{ControlText(Dialog, IDC_NAME),     ControlText(Dialog, IDC_ENGINE),
                            BoxText(Dialog, IDC_AUTH),         ControlText(Dialog, IDC_AUTHPASS),
                            BoxText(Dialog, IDC_PRIV),         ControlText(Dialog, IDC_PRIVPASS)};
     std::string Why;
-    if (Editing->Setup.Save(Editing->Index, Input, Why)) CloseEditor(Dialog, IDOK);
-    else SetDlgItemTextW(Dialog, IDC_PROBLEM, Widen("Not saved: " + Why + ".").c_str());
+    bool Busy = false;
+    if (Editing->Setup.Save(Editing->Index, Input, Why, &Busy)) {
+        CloseEditor(Dialog, IDOK);
+        return TRUE;
+    }
+    SetDlgItemTextW(Dialog, IDC_PROBLEM, Widen(TUserSetup::Refusal("saved", Why, Busy)).c_str());
+    if (Busy) SetTimer(Dialog, RetryTimer, TUserSetup::RetryMs, nullptr);
     return TRUE;
 }
 
 void Fill(HWND Dialog, const TUserSetup& Setup) {
+    const LRESULT Chosen = SendDlgItemMessageW(Dialog, IDC_LIST, LB_GETCURSEL, 0, 0);
+    // The users' generation shown, for the look at what changed elsewhere.
+    SetPropW(Dialog, L"KerrowanShown", reinterpret_cast<HANDLE>(static_cast<uintptr_t>(Setup.Generation())));
     SendDlgItemMessageW(Dialog, IDC_LIST, LB_RESETCONTENT, 0, 0);
     for (const TUsmUser& User : Setup.Users())
         SendDlgItemMessageW(Dialog, IDC_LIST, LB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(Widen(TUserSetup::Summary(User)).c_str()));
-    SendDlgItemMessageW(Dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
+    const LRESULT Count = SendDlgItemMessageW(Dialog, IDC_LIST, LB_GETCOUNT, 0, 0);
+    SendDlgItemMessageW(Dialog, IDC_LIST, LB_SETCURSEL, static_cast<WPARAM>(std::clamp<LRESULT>(Chosen, 0, Count - 1)), 0);
 }
 
 void StartList(HWND Dialog, const TUserSetup& Setup) {
@@ -94,6 +119,8 @@ void StartList(HWND Dialog, const TUserSetup& Setup) {
     // A file that is not ours is left as it is: nothing here may change it.
     for (const int Id : {IDC_ADD, IDC_EDIT, IDC_REMOVE}) EnableWindow(GetDlgItem(Dialog, Id), Setup.Problem().empty());
     Fill(Dialog, Setup);
+    // Users added or removed elsewhere meanwhile (a terminal, another window) show.
+    SetTimer(Dialog, LookTimer, TUserSetup::LookMs, nullptr);
 }
 
 void Edit(HWND Dialog, TUserSetup& Setup, size_t Index) {
@@ -110,7 +137,24 @@ INT_PTR CALLBACK ListProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LPara
         return TRUE;
     }
     auto* Setup = reinterpret_cast<TUserSetup*>(GetWindowLongPtrW(Dialog, DWLP_USER));
-    if (Message != WM_COMMAND || Setup == nullptr) return FALSE;
+    if (Setup == nullptr) return FALSE;
+    if (Message == WM_TIMER && WParam == LookTimer) {
+        const auto Shown = reinterpret_cast<uintptr_t>(GetPropW(Dialog, L"KerrowanShown"));
+        if (static_cast<uintptr_t>(Setup->Generation()) != Shown) Fill(Dialog, *Setup);
+        return TRUE;
+    }
+    if (Message == WM_TIMER && WParam == RetryTimer) {
+        KillTimer(Dialog, RetryTimer);
+        PostMessageW(Dialog, WM_COMMAND, IDC_REMOVE, 0);
+        return TRUE;
+    }
+    if (Message == WM_DESTROY) {
+        KillTimer(Dialog, LookTimer);
+        KillTimer(Dialog, RetryTimer);
+        RemovePropW(Dialog, L"KerrowanShown");
+        return FALSE;
+    }
+    if (Message != WM_COMMAND) return FALSE;
     const LRESULT Chosen = SendDlgItemMessageW(Dialog, IDC_LIST, LB_GETCURSEL, 0, 0);
     switch (LOWORD(WParam)) {
         case IDC_ADD: Edit(Dialog, *Setup, Setup->Users().size()); break;
@@ -122,8 +166,13 @@ INT_PTR CALLBACK ListProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LPara
             break;
         case IDC_REMOVE: {
             std::string Why;
-            if (Chosen >= 0 && !Setup->Remove(static_cast<size_t>(Chosen), Why))
-                SetDlgItemTextW(Dialog, IDC_PROBLEM, Widen("Not removed: " + Why + ".").c_str());
+            bool Busy = false;
+            if (Chosen >= 0 && !Setup->Remove(static_cast<size_t>(Chosen), Why, &Busy)) {
+                SetDlgItemTextW(Dialog, IDC_PROBLEM, Widen(TUserSetup::Refusal("removed", Why, Busy)).c_str());
+                if (Busy) SetTimer(Dialog, RetryTimer, TUserSetup::RetryMs, nullptr);
+                break;
+            }
+            SetDlgItemTextW(Dialog, IDC_PROBLEM, L"");
             Fill(Dialog, *Setup);
             break;
         }
