@@ -761,12 +761,18 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     Desk->SaveRows({0});
     EXPECT_EQ(View.SaveStartedIn, Root) << "the next Save starts where the last one went";
 
-    // Cleared, the list is empty; Undo brings its rows back.
+    // Cleared, the list is empty, and so is the detail of the row chosen;
+    // Undo brings its rows back.
     Desk->EveryDatagram();
     EXPECT_EQ(View.Narrowing, "");
     Desk->FoldRepeats(false);
+    Desk->RowChosen(0);
+    ASSERT_NE(View.Detail.Number, 0u);
     Desk->ClearClick();
     EXPECT_EQ(Desk->Datagrams().Rows(), 0u);
+    EXPECT_EQ(View.Detail.Number, 0u);
+    EXPECT_TRUE(View.Detail.Lines.empty());
+    EXPECT_TRUE(View.Detail.Layout.Items.empty());
     Desk->UndoKey();
     EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
 }

@@ -21,7 +21,10 @@
 #include "ui/UserCommands.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -304,6 +307,70 @@ TEST_F(Settings, SaveNeverWritesThroughALinkAndKeepsTheFileToThisUser) {
     EXPECT_FALSE(SaveFile(Root / "no" / "such" / "folder" / "record.txt", "x", Why));
     EXPECT_NE(Why.find("no"), std::string::npos) << Why;
 }
+
+#ifndef _WIN32
+// A save killed while it writes leaves its temporary beside the name it
+// chose; the next save into that folder removes it once no writer holds it,
+// and only such a file of this user's own: nothing else of that name.
+TEST_F(Settings, ATemporaryLeftByAKilledSaveGoesWithTheNextSave) {
+    fs::create_directories(Root);
+    const auto Temporaries = [this] {
+        std::vector<fs::path> Found;
+        for (const fs::directory_entry& Entry : fs::directory_iterator(Root))
+            if (Entry.path().filename().string().find(".kerrowan-save.") != std::string::npos) Found.push_back(Entry.path());
+        return Found;
+    };
+    // Aged as if it had stood unwritten a while: a temporary just made is
+    // never taken for one left behind.
+    const auto Age = [](const fs::path& Path) {
+        const timespec Old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Path.c_str(), Old, AT_SYMLINK_NOFOLLOW), 0) << Path;
+    };
+    int Written[2];
+    ASSERT_EQ(pipe(Written), 0);
+    const pid_t Saver = fork();
+    if (Saver == 0) {
+        std::string Why;
+        SaveFile(Root / "killed.txt", [&](const TChunkWriter& Write) {
+            char Byte = 'w';
+            if (!Write(std::string(65536, 'x')) || write(Written[1], &Byte, 1) != 1) _exit(1);
+            pause();
+            return true;
+        }, Why);
+        _exit(1);
+    }
+    char Byte = 0;
+    ASSERT_EQ(read(Written[0], &Byte, 1), 1);
+    ASSERT_EQ(Temporaries().size(), 1u);
+    const fs::path Left = Temporaries()[0];
+    Age(Left);
+    std::string Why;
+    ASSERT_TRUE(SaveFile(Root / "other.txt", "saved\n", Why)) << Why;
+    EXPECT_TRUE(fs::exists(Left)) << "one a save is still writing is left to it";
+    kill(Saver, SIGKILL);
+    waitpid(Saver, nullptr, 0);
+
+    // Beside it, what bears the name but is not a save's own left behind.
+    const fs::path Victim = Root / "victim";
+    std::ofstream(Victim) << "the victim's own\n";
+    const fs::path Link = Root / ".link.txt.kerrowan-save.AAAAAA", Fifo = Root / ".fifo.txt.kerrowan-save.BBBBBB",
+                   Others = Root / ".others.txt.kerrowan-save.CCCCCC", Unlike = Root / ".unlike.txt.DDDDDD";
+    fs::create_symlink(Victim, Link);
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    std::ofstream(Others) << "another user's\n";
+    std::ofstream(Unlike) << "no save's\n";
+    const bool AsRoot = geteuid() == 0;
+    if (AsRoot) ASSERT_EQ(chown(Others.c_str(), 65534, 65534), 0);
+    for (const fs::path& Path : {Fifo, Others, Unlike}) Age(Path);
+    ASSERT_TRUE(SaveFile(Root / "other.txt", "saved again\n", Why)) << Why;
+    EXPECT_FALSE(fs::exists(Left)) << "the killed save's temporary is still there";
+    EXPECT_TRUE(fs::is_symlink(Link));
+    EXPECT_EQ(FileText(Victim), "the victim's own\n");
+    EXPECT_TRUE(fs::exists(Fifo));
+    EXPECT_TRUE(fs::exists(Unlike));
+    if (AsRoot) EXPECT_TRUE(fs::exists(Others)) << "another user's file of that name was removed";
+}
+#endif
 
 #ifndef _WIN32
 // What another local user can plant where the settings live: each is

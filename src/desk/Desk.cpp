@@ -330,6 +330,8 @@ void TDesk::ClearClick() {
         Shown.Clear();
         Store.Clear();
         View.ClearRecord();
+        // Nothing cleared stays in view: the chosen datagram's detail goes too.
+        View.ShowDetail({});
     }
     List.Reset();
     ShowButtons();
