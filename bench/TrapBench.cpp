@@ -7,6 +7,7 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "asn1/ASN1Util.h"
+#include "desk/DatagramList.h"
 #include "desk/Kept.h"
 #include "desk/Listening.h"
 #include "mib/MibFolder.h"
@@ -773,6 +776,77 @@ void TakeRate(benchmark::State& State) {
     }
 }
 BENCHMARK(TakeRate)->ArgNames({"rate", "bare"})->ArgsProduct({{10000, 100000, 0}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
+
+// The heap in use, as the C library counts it: small blocks and large ones.
+size_t HeapInUse() {
+    const struct mallinfo2 Now = mallinfo2();
+    return Now.uordblks + Now.hblkhd;
+}
+
+// What keeping a datagram really costs, beside its own bytes: the heap the
+// store takes for 200,000 of them as the store counts it and as the C
+// library does, and with the list folding them, each from a sender of its
+// own, what the list adds; kind 0 a typical SNMPv2c trap (linkDown with
+// its three bindings, as snmptrap sends it), 1 a mixed storm (an SNMPv1
+// trap, that SNMPv2c trap, an inform acknowledged, an SNMPv3 authPriv trap
+// decrypted).
+void KeptBytes(benchmark::State& State) {
+    const auto Binding = [](const std::string& Oid, const std::string& Value) { return BerItem(0x30, BerOid(Oid) + Value); };
+    const std::string Bindings = Binding("1.3.6.1.2.1.1.3.0", Unsigned(0x43, 123456)) +
+                                 Binding("1.3.6.1.6.3.1.1.4.1.0", BerOid("1.3.6.1.6.3.1.1.5.3")) +
+                                 Binding("1.3.6.1.2.1.2.2.1.1.3", BerInteger(3)) + Binding("1.3.6.1.2.1.2.2.1.7.3", BerInteger(2)) +
+                                 Binding("1.3.6.1.2.1.2.2.1.8.3", BerInteger(2));
+    const auto Message = [&](int Version, uint8_t Pdu) {
+        return BerItem(0x30, BerInteger(Version) + BerItem(0x04, "public") +
+                                 BerItem(Pdu, BerInteger(1234) + BerInteger(0) + BerInteger(0) + BerItem(0x30, Bindings)));
+    };
+    const std::string V2c = Message(1, 0xA7), Inform = Message(1, 0xA6);
+    const std::string V1 = test::TrapDatagram({});
+    const std::string Scoped = BerItem(0x30, BerItem(0x04, Hex("80 00 1F 88 04")) + BerItem(0x04, "") +
+                                                 BerItem(0xA7, BerInteger(1234) + BerInteger(0) + BerInteger(0) + BerItem(0x30, Bindings)));
+    const std::string V3 = test::V3Message(3, "u1", BerItem(0x04, std::string(Scoped.size() + 8, '\x5A')), std::string(24, '\x11'));
+    const bool Mixed = State.range(0) == 1, Fold = State.range(0) == 2;
+    constexpr size_t Count = 200000;
+    for (auto _ : State) {
+        const size_t Before = HeapInUse();
+        size_t Payload = 0, Accounted = 0, List = 0, After = 0;
+        {
+            TKept Store;
+            TDatagramList Folded(Store);
+            if (Fold) Folded.SetFilter({"", "", "", true});
+            for (size_t Index = 0; Index < Count; ++Index) {
+                TKeptDatagram Kept;
+                Kept.At = std::chrono::system_clock::now();
+                const size_t Kind = Mixed ? Index % 4 : 1;
+                Kept.Datagram = Kind == 0 ? V1 : Kind == 1 ? V2c : Kind == 2 ? Inform : V3;
+                Kept.Acknowledged = Kind == 2;
+                if (Kind == 3) {
+                    auto Rare = std::make_shared<TKeptDatagram::TRare>();
+                    Rare->Security.Checked = true;
+                    Rare->Security.ScopedPdu = Scoped;
+                    Kept.Rare = std::move(Rare);
+                }
+                const uint32_t Address = htonl(0x0A000000u + static_cast<uint32_t>(Index));
+                Kept.Sender.Family = AF_INET;
+                std::memcpy(Kept.Sender.Bytes, &Address, 4);
+                Kept.Sender.Port = 40000;
+                Kept.Local = Kept.Sender;
+                Payload += Kept.Datagram.size();
+                Store.Add(std::move(Kept));
+            }
+            Folded.AwaitScanned(120000);
+            After = HeapInUse();
+            Accounted = Store.Bytes();
+            List = Folded.Bytes();
+        }
+        State.counters["datagram_bytes"] = static_cast<double>(Payload) / Count;
+        State.counters["heap_per_datagram"] = static_cast<double>(After - Before) / Count;
+        State.counters["counted_per_datagram"] = static_cast<double>(Accounted + List) / Count;
+        State.counters["list_per_datagram"] = static_cast<double>(List) / Count;
+        State.counters["bound_holds"] = static_cast<double>(TKept::MostBytes) / (static_cast<double>(Accounted + List) / Count);
+    }
+}
+BENCHMARK(KeptBytes)->ArgName("kind")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kerrowan

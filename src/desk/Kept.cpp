@@ -1,6 +1,7 @@
 #include "desk/Kept.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "net/Capture.h"
 #include "show/TrapLines.h"
@@ -15,35 +16,48 @@ constexpr size_t NoteRoom = 64 << 10;
 // How many items are copied out of the lock at a time while writing.
 constexpr size_t FewAtATime = 1024;
 
-// What an item costs, as near as can be told: the datagram's and texts'
-// bytes, and the room their holders take.
+// What a heap block holding Requested bytes takes, as the C library's
+// allocator rounds it: a word before it, sixteen-byte steps, 32 at least.
+size_t HeapOf(size_t Requested) { return Requested == 0 ? 0 : std::max<size_t>(32, (Requested + 8 + 15) & ~size_t{15}); }
+
+// What a string's bytes take beyond it: none when they fit inside it.
+size_t HeapOf(const std::string& Text) { return Text.capacity() > 15 ? HeapOf(Text.capacity() + 1) : 0; }
+
+// What an item costs, as near as can be told: its place in the queue, the
+// datagram's and texts' bytes, and the room their holders take.
 size_t BytesOf(const TKeptDatagram& Kept) {
-    size_t Bytes = sizeof(TKeptDatagram) + 16 + Kept.Datagram.capacity();
-    if (Kept.Rare != nullptr)
-        Bytes += sizeof(TKeptDatagram::TRare) + Kept.Rare->Security.ScopedPdu.capacity() +
-                 Kept.Rare->Security.PrivWords.capacity() + Kept.Rare->Security.ReplyWords.capacity() +
-                 Kept.Rare->Security.OtherEngineId.capacity() + Kept.Rare->PassedOver.Discovery.LastAddress.capacity() +
-                 Kept.Rare->PassedOver.TimeWindow.LastAddress.capacity();
+    size_t Bytes = sizeof(TKeptDatagram) + HeapOf(Kept.Datagram);
+    if (Kept.Rare != nullptr) {
+        const TSecurityOutcome& Security = Kept.Rare->Security;
+        Bytes += HeapOf(sizeof(TKeptDatagram::TRare) + 16);
+        for (const std::string* Text : {&Security.ScopedPdu, &Security.PrivWords, &Security.ReplyWords,
+                                        &Security.OtherEngineId, &Kept.Rare->PassedOver.Discovery.LastAddress,
+                                        &Kept.Rare->PassedOver.TimeWindow.LastAddress})
+            Bytes += HeapOf(*Text);
+    }
     return Bytes;
 }
 
 size_t BytesOf(const TLines& Lines) {
-    size_t Bytes = sizeof(TLines) + 16;
-    for (const std::string& Line : Lines) Bytes += sizeof(std::string) + Line.capacity();
+    size_t Bytes = sizeof(TLines) + HeapOf(Lines.capacity() * sizeof(std::string));
+    for (const std::string& Line : Lines) Bytes += HeapOf(Line);
     return Bytes;
 }
 
 // What is rare of a receive, kept apart when there is any.
-std::shared_ptr<const TKeptDatagram::TRare> RareOf(bool Acknowledged, bool AnswerLimited, TSecurityOutcome&& Security,
-                                                   TPassedOver&& PassedOver) {
-    if (!Acknowledged && !AnswerLimited && !Security.Checked && PassedOver.Empty()) return nullptr;
+std::shared_ptr<const TKeptDatagram::TRare> RareOf(TSecurityOutcome&& Security, TPassedOver&& PassedOver) {
+    if (!Security.Checked && PassedOver.Empty()) return nullptr;
     auto Rare = std::make_shared<TKeptDatagram::TRare>();
-    Rare->Acknowledged = Acknowledged;
-    Rare->AnswerLimited = AnswerLimited;
     Rare->Security = std::move(Security);
     Rare->Security.Reply.clear();  // what went back is not shown
     Rare->PassedOver = std::move(PassedOver);
     return Rare;
+}
+
+// A code of the receive's, kept small: every socket code fits, and any
+// other stands as one that does not.
+int16_t Small(int32_t Code) {
+    return Code >= INT16_MIN && Code <= INT16_MAX ? static_cast<int16_t>(Code) : INT16_MIN;
 }
 
 }  // namespace
@@ -54,10 +68,11 @@ TKeptDatagram KeptOf(TTrapSNMP& Receiver) {
     Kept.Datagram = std::move(Receiver.Message.Packet);
     Kept.Sender = Receiver.From->Sender();
     Kept.Local = Receiver.From->Local();
-    Kept.ReceiveError = Receiver.ReceiveError;
-    Kept.Bind6Error = Receiver.Bind6Error;
-    Kept.Rare = RareOf(Receiver.Acknowledged, Receiver.AnswerLimited, std::move(Receiver.SecurityOutcome),
-                       std::move(Receiver.PassedOver));
+    Kept.ReceiveError = Small(Receiver.ReceiveError);
+    Kept.Bind6Error = Small(Receiver.Bind6Error);
+    Kept.Acknowledged = Receiver.Acknowledged;
+    Kept.AnswerLimited = Receiver.AnswerLimited;
+    Kept.Rare = RareOf(std::move(Receiver.SecurityOutcome), std::move(Receiver.PassedOver));
     return Kept;
 }
 
@@ -68,9 +83,11 @@ TKeptDatagram KeptOf(const TTrapAttempt& Attempt) {
     Kept.Datagram = std::move(Details.Packet);
     Kept.Sender = TAddress::FromText(Details.SenderAddress, Details.SenderPort);
     Kept.Local = Details.Local;
-    Kept.ReceiveError = Details.ReceiveError;
-    Kept.Bind6Error = Details.Bind6Error;
-    Kept.Rare = RareOf(Details.Acknowledged, Details.AnswerLimited, std::move(Details.Security), std::move(Details.PassedOver));
+    Kept.ReceiveError = Small(Details.ReceiveError);
+    Kept.Bind6Error = Small(Details.Bind6Error);
+    Kept.Acknowledged = Details.Acknowledged;
+    Kept.AnswerLimited = Details.AnswerLimited;
+    Kept.Rare = RareOf(std::move(Details.Security), std::move(Details.PassedOver));
     return Kept;
 }
 
@@ -89,9 +106,9 @@ TTrapAttempt AttemptOf(const TKeptDatagram& Kept) {
     Details.SenderPort = Kept.Sender.Port;
     Details.ReceiveError = Kept.ReceiveError;
     Details.Bind6Error = Kept.Bind6Error;
+    Details.Acknowledged = Kept.Acknowledged;
+    Details.AnswerLimited = Kept.AnswerLimited;
     if (Kept.Rare != nullptr) {
-        Details.Acknowledged = Kept.Rare->Acknowledged;
-        Details.AnswerLimited = Kept.Rare->AnswerLimited;
         Details.Security = Kept.Rare->Security;
         Details.PassedOver = Kept.Rare->PassedOver;
     }
@@ -174,7 +191,8 @@ bool TKept::CanUndo() const {
 void TKept::Undo() {
     const std::lock_guard<std::mutex> Hold(Lock);
     // What was put aside is older than anything that came since.
-    for (auto& Datagram : Current.Datagrams) Aside.Datagrams.push_back(std::move(Datagram));
+    for (size_t Index = 0; Index < Current.Datagrams.size(); ++Index)
+        Aside.Datagrams.push_back(std::move(Current.Datagrams[Index]));
     for (TNote& Note : Current.Notes) Aside.Notes.push_back(std::move(Note));
     Aside.Bytes += Current.Bytes;
     Current = std::move(Aside);
@@ -228,7 +246,9 @@ bool TKept::At(size_t Index, TKeptDatagram& Datagram) const {
 namespace {
 
 // The first of Kept numbered after Number.
-std::deque<TKeptDatagram>::const_iterator FirstAfter(const std::deque<TKeptDatagram>& Kept, uint64_t Number) {
+using TDatagrams = TChunkedQueue<TKeptDatagram>;
+
+TDatagrams::const_iterator FirstAfter(const TDatagrams& Kept, uint64_t Number) {
     return std::upper_bound(Kept.begin(), Kept.end(), Number,
                             [](uint64_t Wanted, const TKeptDatagram& Datagram) { return Wanted < Datagram.Number; });
 }
@@ -263,7 +283,7 @@ size_t TKept::After(uint64_t Number, size_t Most, std::vector<TKeptDatagram>& In
 bool TKept::NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams,
                     std::vector<TNote>& Notes) const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    const std::deque<TKeptDatagram>& Kept = Current.Datagrams;
+    const TDatagrams& Kept = Current.Datagrams;
     auto It = FirstAfter(Kept, After);
     uint64_t Upto = After;
     for (; It != Kept.end() && It->Number <= Last && Datagrams.size() < FewAtATime; ++It) {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ChunkedQueue.h"
 #include "snmp/TrapAttempt.h"
 
 namespace kerrowan {
@@ -31,13 +32,15 @@ struct TKeptDatagram {
     std::string Datagram;
     TAddress Sender;
     TAddress Local;  // where it came: the address as the system told it, and the port
-    int32_t ReceiveError = 0;  // 0, or the empty datagram's
-    int32_t Bind6Error = 0;
-    // What is rare, apart: its answer, its security and what its receive
-    // passed over.
+    // Its receive's codes (0, or the empty datagram's; the IPv6 bind's),
+    // small as every such code is.
+    int16_t ReceiveError = 0;
+    int16_t Bind6Error = 0;
+    // It was an inform and its Response went back; or its answer was held back.
+    bool Acknowledged = false;
+    bool AnswerLimited = false;
+    // What is rare, apart: its security and what its receive passed over.
     struct TRare {
-        bool Acknowledged = false;
-        bool AnswerLimited = false;
         TSecurityOutcome Security;
         TPassedOver PassedOver;
     };
@@ -133,7 +136,7 @@ private:
         bool Joined = false;
     };
     struct TPart {
-        std::deque<TKeptDatagram> Datagrams;
+        TChunkedQueue<TKeptDatagram> Datagrams;
         std::deque<TNote> Notes;
         size_t Bytes = 0;
     };

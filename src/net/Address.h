@@ -10,7 +10,7 @@
 namespace kerrowan {
 
 struct TAddress {
-    int Family = 0;  // AF_INET or AF_INET6; 0 for none
+    uint8_t Family = 0;  // AF_INET or AF_INET6; 0 for none
     uint8_t Bytes[16] = {};
     uint16_t Port = 0;
 

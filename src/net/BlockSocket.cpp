@@ -189,7 +189,7 @@ TAddress TAddress::Of(const sockaddr_storage& Address) {
     } else {
         return Made;
     }
-    Made.Family = Address.ss_family;
+    Made.Family = static_cast<uint8_t>(Address.ss_family);
     Made.Port = PortOf(Address);
     return Made;
 }
@@ -198,7 +198,7 @@ TAddress TAddress::FromText(const std::string& Text, uint16_t Port) {
     TAddress Made;
     for (const int Family : {AF_INET, AF_INET6}) {
         if (inet_pton(Family, Text.c_str(), Made.Bytes) != 1) continue;
-        Made.Family = Family;
+        Made.Family = static_cast<uint8_t>(Family);
         Made.Port = Port;
         break;
     }
