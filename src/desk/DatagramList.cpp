@@ -8,6 +8,7 @@
 #include "show/HonestText.h"
 #include "show/ValueText.h"
 #include "asn1/BerReader.h"
+#include "base/Memory.h"
 #include "snmp/Rfc3584.h"
 #include "snmp/SnmpMessage.h"
 #include "snmp/TrapCheck.h"
@@ -214,7 +215,7 @@ TDatagramDetail DetailOf(const TKeptDatagram& Kept) {
     return {Kept.Number, KeptLines(Kept), HexDump(Kept.Datagram), LayOutBytes(Kept.Datagram)};
 }
 
-uint32_t TDatagramList::TGroupIndex::Find(const TKeyedHash& Key, const std::vector<TGroup>& Groups) const {
+uint32_t TDatagramList::TGroupIndex::Find(const TKeyedHash& Key, const TGroups& Groups) const {
     if (Slots.empty()) return None;
     const size_t Mask = Slots.size() - 1;
     // The key is a keyed hash already: its low bits are as good as any.
@@ -224,7 +225,7 @@ uint32_t TDatagramList::TGroupIndex::Find(const TKeyedHash& Key, const std::vect
     }
 }
 
-void TDatagramList::TGroupIndex::Put(const TKeyedHash& Key, uint32_t Group, const std::vector<TGroup>& Groups) {
+void TDatagramList::TGroupIndex::Put(const TKeyedHash& Key, uint32_t Group, const TGroups& Groups) {
     // At most half full, so that a search ends soon.
     if ((Used + 1) * 2 > Slots.size()) {
         Slots.assign(std::max<size_t>(64, Slots.size() * 2), 0);
@@ -239,7 +240,7 @@ void TDatagramList::TGroupIndex::Put(const TKeyedHash& Key, uint32_t Group, cons
     ++Used;
 }
 
-void TDatagramList::TGroupIndex::Remove(const TKeyedHash& Key, const std::vector<TGroup>& Groups) {
+void TDatagramList::TGroupIndex::Remove(const TKeyedHash& Key, const TGroups& Groups) {
     if (Slots.empty()) return;
     const size_t Mask = Slots.size() - 1;
     size_t Hole = static_cast<size_t>(Key.Low) & Mask;
@@ -260,7 +261,7 @@ void TDatagramList::TGroupIndex::Remove(const TKeyedHash& Key, const std::vector
     }
 }
 
-void TDatagramList::TGroupIndex::Rebuild(const std::vector<TGroup>& Groups) {
+void TDatagramList::TGroupIndex::Rebuild(const TGroups& Groups) {
     Slots.clear();
     Slots.shrink_to_fit();
     Used = 0;
@@ -422,7 +423,7 @@ size_t TDatagramList::Bytes() const {
 size_t TDatagramList::BytesHeld() const {
     // A deque's blocks hold its items with little room to spare.
     return Matched.size() * sizeof(uint64_t) + GroupOfDatagram.size() * sizeof(uint32_t) +
-           Groups.capacity() * sizeof(TGroup) + Live.capacity() * sizeof(uint32_t) + Index.Bytes();
+           Groups.Bytes() + Live.capacity() * sizeof(uint32_t) + Index.Bytes();
 }
 
 void TDatagramList::TellStore() { Store.CountBeside(BytesHeld()); }
@@ -484,9 +485,9 @@ void TDatagramList::Trim() {
 }
 
 void TDatagramList::Compact() {
+    ++Compactions;
     std::vector<uint32_t> Moved(Groups.size(), TGroupIndex::None);
-    std::vector<TGroup> Kept;
-    Kept.reserve(Groups.size() - Dead);
+    TGroups Kept;
     for (uint32_t Index = 0; Index < Groups.size(); ++Index) {
         if (Groups[Index].Count == 0) continue;
         Moved[Index] = static_cast<uint32_t>(Kept.size());
@@ -551,6 +552,7 @@ void TDatagramList::Scan() {
         Hold.lock();
         if (Mine != Generation) continue;
         // What the store let go meanwhile goes before what is added.
+        const size_t Compacted = Compactions;
         Trim();
         const uint64_t Oldest = Store.OldestNumber();
         for (size_t At = 0; At < Next.size(); ++At) {
@@ -561,6 +563,12 @@ void TDatagramList::Scan() {
         if (!Next.empty()) Scanned = Next.back().Number;
         CaughtUp = Next.size() < ScanAtATime;
         TellStore();
+        // A fold made anew leaves the heap's free memory to hand back.
+        if (Compactions != Compacted) {
+            Hold.unlock();
+            GiveBackFreedMemory();
+            Hold.lock();
+        }
         if (CaughtUp) Woken.wait_for(Hold, LookAgain);
     }
 }

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ChunkedQueue.h"
 #include "base/KeyedHash.h"
 #include "desk/Kept.h"
 #include "show/ByteLayout.h"
@@ -153,16 +154,19 @@ private:
         uint32_t Count = 0;  // its datagrams still kept
         TRate Rate;
     };
+    // In chunks, never one block: a fold of a million senders grows
+    // without ever copying itself into a block twice its size.
+    using TGroups = TChunkedQueue<TGroup, 512>;
     // A fold's groups by key: open addressing over their indices, so that
     // each costs a few bytes beyond itself.
     class TGroupIndex {
     public:
         static constexpr uint32_t None = ~uint32_t{0};
-        uint32_t Find(const TKeyedHash& Key, const std::vector<TGroup>& Groups) const;
-        void Put(const TKeyedHash& Key, uint32_t Group, const std::vector<TGroup>& Groups);
-        void Remove(const TKeyedHash& Key, const std::vector<TGroup>& Groups);
+        uint32_t Find(const TKeyedHash& Key, const TGroups& Groups) const;
+        void Put(const TKeyedHash& Key, uint32_t Group, const TGroups& Groups);
+        void Remove(const TKeyedHash& Key, const TGroups& Groups);
         // Made again over the groups with datagrams kept.
-        void Rebuild(const std::vector<TGroup>& Groups);
+        void Rebuild(const TGroups& Groups);
         size_t Bytes() const { return Slots.capacity() * sizeof(uint32_t); }
 
     private:
@@ -200,13 +204,14 @@ private:
     // Folded: the groups in the order they first came (dead ones, whose
     // datagrams are all let go, until compacted), the live ones' indices,
     // and for each datagram looked at from FoldedFirst on, its group.
-    std::vector<TGroup> Groups;
+    TGroups Groups;
     std::vector<uint32_t> Live;
     TGroupIndex Index;
     std::deque<uint32_t> GroupOfDatagram;
     uint64_t FoldedFirst = 0;
     uint64_t FoldChanges = 0;
     size_t Dead = 0;
+    size_t Compactions = 0;
     bool Stopping = false;
     std::thread Worker;
 };

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/Memory.h"
 #include "net/Capture.h"
 #include "show/TrapLines.h"
 #include "show/ValueText.h"
 
 namespace kerrowan {
 namespace {
+
+// How much is let go for room before the heap's free memory is handed back.
+constexpr size_t GiveBackAfter = 16 << 20;
 
 // How many bytes of notes may stand beyond the bound until a datagram comes.
 constexpr size_t NoteRoom = 64 << 10;
@@ -126,12 +130,20 @@ std::string TKept::ForgottenLine() {
 TKept::TKept(size_t MostItems, size_t MostBytes) : MaxItems(MostItems), MaxBytes(MostBytes) {}
 
 uint64_t TKept::Add(TKeptDatagram Datagram) {
-    const std::lock_guard<std::mutex> Hold(Lock);
-    Datagram.Number = Next++;
-    Current.Bytes += BytesOf(Datagram);
-    Current.Datagrams.push_back(std::move(Datagram));
-    Trim();
-    return Next - 1;
+    bool GiveBack = false;
+    uint64_t Number = 0;
+    {
+        const std::lock_guard<std::mutex> Hold(Lock);
+        Number = Datagram.Number = Next++;
+        Current.Bytes += BytesOf(Datagram);
+        Current.Datagrams.push_back(std::move(Datagram));
+        Trim();
+        GiveBack = LetGoBytes >= GiveBackAfter;
+        if (GiveBack) LetGoBytes = 0;
+    }
+    // What went for room is handed back now and then, out of the lock.
+    if (GiveBack) GiveBackFreedMemory();
+    return Number;
 }
 
 void TKept::AddNote(TLines Lines, bool Joined, uint64_t After) {
@@ -153,7 +165,9 @@ void TKept::LetOldestGo(TPart& Part) {
         Part.Bytes -= BytesOf(Part.Notes.front().Lines);
         Part.Notes.pop_front();
     }
-    Part.Bytes -= BytesOf(Part.Datagrams.front());
+    const size_t Bytes = BytesOf(Part.Datagrams.front());
+    Part.Bytes -= Bytes;
+    LetGoBytes += Bytes;
     Part.Datagrams.pop_front();
     LastLetGo = Oldest;
     ++Dropped;

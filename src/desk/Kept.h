@@ -160,6 +160,7 @@ private:
     // first, so every datagram from a session's first to it went.
     uint64_t LastLetGo = 0;
     size_t Beside = 0;
+    size_t LetGoBytes = 0;  // since the heap's free memory was last handed back
 };
 
 }  // namespace kerrowan
