@@ -115,7 +115,9 @@ size_t TUDPBlockSocket::ReceiveWaiting(std::vector<TTaken>& Into, size_t Most) {
     constexpr int32_t Room = 65536;
     constexpr size_t MostAtOnce = 64;
     if (Handle == platform::InvalidSocket || BoundPort == 0) return 0;
-    if (!Batch) Batch = std::make_unique<char[]>(static_cast<size_t>(Room) * MostAtOnce);
+    // Made once per socket and never cleared: what the system writes is all
+    // that is read of it, so a press costs what a socket costs.
+    if (!Batch) Batch.reset(new char[static_cast<size_t>(Room) * MostAtOnce]);
     sockaddr_storage From[MostAtOnce];
     sockaddr_storage To[MostAtOnce];
     int32_t Lengths[MostAtOnce];
