@@ -62,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     CheckDump(Datagram);
     TKeptDatagram Kept;
     Kept.Datagram = std::string(Datagram);
+    Summarize(Kept);
     const TDatagramRow Row = RowOf(Kept);
+    // The heading its summary gives is the one its lines begin with.
+    const TLines Lines = KeptLines(Kept);
+    FUZZ_CHECK(!Lines.empty() && Lines[0] == DatagramHeading(Kept.View(), Kept.Summary));
     FUZZ_CHECK(!Row.What.empty());
     for (const std::string& Cell : Row.Cells()) FUZZ_CHECK(Cell.size() <= MostLineBytes);
     return 0;

@@ -61,6 +61,8 @@ TKeptDatagram KeptV3(uint8_t Flags, TSecurityOutcome Security) {
     auto Rare = std::make_shared<TKeptDatagram::TRare>();
     Rare->Security = std::move(Security);
     Kept.Rare = std::move(Rare);
+    // Read again for its summary, as it is when taken with its security.
+    Summarize(Kept);
     return Kept;
 }
 

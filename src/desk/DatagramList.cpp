@@ -92,54 +92,34 @@ void KeyField(std::string& Key, std::string_view Field) {
 
 // A datagram's row and, when Key is given, its fold key, from one reading.
 TDatagramRow RowAndKey(const TKeptDatagram& Kept, std::string* Key) {
+    const TSummary& Summary = Kept.Summary;
+    const TSecurityOutcome& Security = Kept.Security();
     TDatagramRow Row;
     Row.Number = Kept.Number;
     Row.Time = TimeOfDay(Kept.At);
     Row.Sender = AddressAndPort(Kept.Sender.Text(), Kept.Sender.Port);
     Row.Size = Counted(Kept.Datagram.size()) + " bytes";
-    TSnmpMessage Message = DecodeMessage(Kept.Datagram);
-    const TSecurityOutcome NoSecurity;
-    const TSecurityOutcome& Security = Kept.Rare != nullptr ? Kept.Rare->Security : NoSecurity;
-    if (!Security.ScopedPdu.empty()) DecodeScopedPdu(Message, Security.ScopedPdu);
-    std::string Trap;
-    const auto Keyed = [&] {
-        if (Key == nullptr) return;
+    Row.Mark = Summary.Mark;
+    if (!Summary.Snmp) {
+        Row.What = "not SNMP";
+    } else {
+        Row.What = VersionWord(Summary.Version) + (Summary.HasPdu ? " " + PduName(Summary.Pdu) : std::string(" message"));
+        Row.Name = SummaryName(Summary, Kept.Datagram, Security);
+        if (Summary.HasPdu) Row.Bindings = Counted(Summary.Bindings);
+        const std::string Named = ShowBytes(std::string(Summary.Community.In(Kept.Datagram)));
+        Row.Security = Summary.Version == 3 ? "user " + Named + ", " + VerdictWords(Summary.Verdict, Summary.SecurityModel, Summary.NotRead)
+                                            : "community " + Named;
+    }
+    if (Key != nullptr) {
+        // An SNMPv1 trap is its enterprise and numbers, from its agent's address.
         Key->clear();
         KeyField(*Key, std::string_view(reinterpret_cast<const char*>(Kept.Sender.Bytes), Kept.Sender.Size()));
-        for (const std::string* Field : {&Row.What, &Row.Security, &Trap}) KeyField(*Key, *Field);
+        for (const std::string* Field : {&Row.What, &Row.Security}) KeyField(*Key, *Field);
+        KeyField(*Key, Summary.Trap.In(Summary.TrapSource(Kept.Datagram, &Security)));
+        KeyField(*Key, Summary.V1Trap ? Summary.Agent.In(Kept.Datagram) : std::string_view());
+        KeyField(*Key, Summary.V1Trap ? std::to_string(Summary.Generic) + " " + std::to_string(Summary.Specific) : "");
         KeyField(*Key, std::string(1, static_cast<char>(Row.Mark)));
-    };
-    if (!Message.HasVersion) {
-        Row.What = "not SNMP";
-        Row.Mark = TMark::NotSnmp;
-        Keyed();
-        return Row;
     }
-    Row.What = VersionWord(Message.Version) + (Message.HasPdu ? " " + PduName(Message.PduTag) : std::string(" message"));
-    TV1Reading Reading;
-    if (ReadAsV1(Message, Reading)) {
-        Row.Name = NotificationName(Reading.TrapOid);
-        Trap = DottedArcs(Reading.TrapOid);
-    } else if (Message.HasPdu && Message.PduTag == pdu::TrapV1 && Message.Version == 0) {
-        Row.Name = V1TrapName(Message);
-        // An SNMPv1 trap is its enterprise and numbers, from its agent's address.
-        Trap = DottedArcs(Message.Enterprise) + " " + std::to_string(Message.GenericTrap) + " " +
-               std::to_string(Message.SpecificTrap) + " " + Message.AgentAddress;
-    }
-    if (Message.HasPdu) Row.Bindings = Counted(Message.Bindings.size());
-    if (Message.Version == 3) {
-        Row.Security = "user " + ShowBytes(Message.V3.UserName) + ", " + SecurityVerdict(Message, Security);
-        if (AuthenticationFailed(Security)) Row.Mark = TMark::AuthenticationFailed;
-        else if (Security.Checked && Security.User != TSecurityOutcome::TUser::Found &&
-                 (Message.V3.Flags & v3flag::Auth) != 0)
-            Row.Mark = TMark::UnknownUser;
-        else if (NotDecrypted(Message, Security)) Row.Mark = TMark::NotDecrypted;
-    } else {
-        Row.Security = "community " + ShowBytes(Message.Community);
-    }
-    if (Row.Mark == TMark::None && Message.Verdict != TSnmpMessage::TVerdict::WellFormed && !Message.Encrypted)
-        Row.Mark = TMark::Broken;
-    Keyed();
     return Row;
 }
 
@@ -282,12 +262,24 @@ TDatagramList::~TDatagramList() {
 }
 
 void TDatagramList::SetFilter(TFilter Filter) {
+    std::deque<uint64_t> Narrower;
+    uint64_t NarrowerUpTo = 0;
     {
         const std::lock_guard<std::mutex> Hold(Lock);
         if (Filter == Wanted) return;
+        // A text only made longer keeps to what the shorter one found: no
+        // datagram it left out can hold the longer, nor is looked at again.
+        TFilter Shorter = Wanted;
+        Shorter.Text = Filter.Text;
+        const bool Extends = Shorter == Filter && !Filter.Fold && Wanted.Narrows() &&
+                             Lowered(Filter.Text).find(Lowered(Wanted.Text)) != std::string::npos;
+        if (Extends) {
+            Narrower = std::move(Matched);
+            NarrowerUpTo = Scanned;
+        }
         Wanted = std::move(Filter);
     }
-    Reset();
+    Reset(std::move(Narrower), NarrowerUpTo);
 }
 
 TDatagramList::TFilter TDatagramList::Filter() const {
@@ -295,12 +287,17 @@ TDatagramList::TFilter TDatagramList::Filter() const {
     return Wanted;
 }
 
-void TDatagramList::Reset() {
+void TDatagramList::Reset() { Reset({}, 0); }
+
+void TDatagramList::Reset(std::deque<uint64_t> Narrower, uint64_t NarrowerUpTo) {
     {
         const std::lock_guard<std::mutex> Hold(Lock);
         ++Generation;
         Scanned = 0;
         CaughtUp = Plain();
+        Candidates = std::move(Narrower);
+        CandidatesUpTo = Candidates.empty() && NarrowerUpTo == 0 ? 0 : NarrowerUpTo;
+        UseCandidates = NarrowerUpTo != 0;
         // Emptied to nothing, not merely cleared: what a fold of a million
         // senders took goes with it.
         Matched = {};
@@ -422,7 +419,7 @@ size_t TDatagramList::Bytes() const {
 
 size_t TDatagramList::BytesHeld() const {
     // A deque's blocks hold its items with little room to spare.
-    return Matched.size() * sizeof(uint64_t) + GroupOfDatagram.size() * sizeof(uint32_t) +
+    return (Matched.size() + Candidates.size()) * sizeof(uint64_t) + GroupOfDatagram.size() * sizeof(uint32_t) +
            Groups.Bytes() + Live.capacity() * sizeof(uint32_t) + Index.Bytes();
 }
 
@@ -445,10 +442,16 @@ bool TDatagramList::AwaitScanned(int Ms) const {
 
 bool TDatagramList::Matches(const TKeptDatagram& Datagram, const TFilter& Filter, const std::string& Text) const {
     if (!Filter.Sender.empty() && Datagram.Sender.Text() != Filter.Sender) return false;
-    if (!Filter.Name.empty() && RowOf(Datagram).Name != Filter.Name) return false;
+    if (!Filter.Name.empty() && SummaryName(Datagram.Summary, Datagram.Datagram, Datagram.Security()) != Filter.Name)
+        return false;
     if (Text.empty()) return true;
-    for (const std::string& Line : KeptLines(Datagram))
-        if (HoldsFolded(Line, Text)) return true;
+    // Its heading first, made from its summary: only where the text is not
+    // there are its lines made, once.
+    const TDatagramView View = Datagram.View();
+    if (HoldsFolded(DatagramHeading(View, Datagram.Summary), Text)) return true;
+    const TLines Lines = DatagramLines(View);
+    for (size_t Line = 1; Line < Lines.size(); ++Line)
+        if (HoldsFolded(Lines[Line], Text)) return true;
     return false;
 }
 
@@ -539,9 +542,27 @@ void TDatagramList::Scan() {
         const uint64_t Mine = Generation, From = Scanned;
         const TFilter Filter = Wanted;
         const std::string Text = Lowered(Filter.Text);
+        // What a shorter text found, first: those alone up to where it had looked.
+        std::vector<uint64_t> Again;
+        if (UseCandidates) {
+            while (!Candidates.empty() && Again.size() < ScanAtATime) {
+                Again.push_back(Candidates.front());
+                Candidates.pop_front();
+            }
+            if (Again.empty()) {
+                UseCandidates = false;
+                Scanned = CandidatesUpTo;
+                continue;
+            }
+        }
         Hold.unlock();
         std::vector<TKeptDatagram> Next;
-        Store.After(From, ScanAtATime, Next);
+        if (!Again.empty()) {
+            for (const uint64_t Number : Again)
+                if (TKeptDatagram Datagram; Store.Find(Number, Datagram)) Next.push_back(std::move(Datagram));
+        } else {
+            Store.After(From, ScanAtATime, Next);
+        }
         // Matched out of the lock, so that the window's asks never wait on
         // it; a fold's key made from the same reading.
         std::vector<std::pair<bool, std::string>> Found(Next.size());
@@ -560,6 +581,7 @@ void TDatagramList::Scan() {
             if (Filter.Fold) Fold(Next[At], Found[At].first ? &Found[At].second : nullptr);
             else if (Found[At].first) Matched.push_back(Next[At].Number);
         }
+        if (!Again.empty()) continue;
         if (!Next.empty()) Scanned = Next.back().Number;
         CaughtUp = Next.size() < ScanAtATime;
         TellStore();

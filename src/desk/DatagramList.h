@@ -29,11 +29,11 @@
 #include "base/KeyedHash.h"
 #include "desk/Kept.h"
 #include "show/ByteLayout.h"
+#include "snmp/Summary.h"
 
 namespace kerrowan {
 
-// What makes a row stand out: how its datagram failed.
-enum class TMark : uint8_t { None, AuthenticationFailed, NotDecrypted, UnknownUser, Broken, NotSnmp };
+// What makes a row stand out: how its datagram failed, in words.
 std::string MarkWords(TMark Mark);
 
 struct TDatagramRow {
@@ -175,6 +175,9 @@ private:
     };
 
     void Scan();
+    // Made afresh; for a text made longer, from what the shorter found
+    // among the datagrams up to NarrowerUpTo.
+    void Reset(std::deque<uint64_t> Narrower, uint64_t NarrowerUpTo);
     bool Matches(const TKeptDatagram& Datagram, const TFilter& Filter, const std::string& Lowered) const;
     // Every kept datagram is a row: nothing to scan.
     bool Plain() const { return !Wanted.Narrows() && !Wanted.Fold; }
@@ -199,6 +202,10 @@ private:
     bool CaughtUp = true;
     // The datagrams matched, in order; those let go leave at the front.
     std::deque<uint64_t> Matched;
+    // What a shorter text matched, looked at again before the rest.
+    std::deque<uint64_t> Candidates;
+    uint64_t CandidatesUpTo = 0;
+    bool UseCandidates = false;
     uint64_t GoneRows = 0;
     uint64_t PlainFirst = 0;  // the store's oldest when the list was made afresh
     // Folded: the groups in the order they first came (dead ones, whose

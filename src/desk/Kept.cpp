@@ -77,6 +77,7 @@ TKeptDatagram KeptOf(TTrapSNMP& Receiver) {
     Kept.Acknowledged = Receiver.Acknowledged;
     Kept.AnswerLimited = Receiver.AnswerLimited;
     Kept.Rare = RareOf(std::move(Receiver.SecurityOutcome), std::move(Receiver.PassedOver));
+    Summarize(Kept);
     return Kept;
 }
 
@@ -92,35 +93,32 @@ TKeptDatagram KeptOf(const TTrapAttempt& Attempt) {
     Kept.Acknowledged = Details.Acknowledged;
     Kept.AnswerLimited = Details.AnswerLimited;
     Kept.Rare = RareOf(std::move(Details.Security), std::move(Details.PassedOver));
+    Summarize(Kept);
     return Kept;
 }
 
-TTrapAttempt AttemptOf(const TKeptDatagram& Kept) {
-    TTrapAttempt Attempt;
-    TTrapPDU Message;
-    Message.Packet = Kept.Datagram;
-    if (Kept.ReceiveError == 0 && Message.Parse()) {
-        Attempt.Result = 1;
-        CopyTrap(Message, Attempt.Source, Attempt.Enterprise, Attempt.Community, Attempt.Generic, Attempt.Specific,
-                 Attempt.Seconds, Attempt.Names, Attempt.Values);
-    }
-    TFetchDetails& Details = Attempt.Details;
-    Details.Packet = Kept.Datagram;
-    Details.SenderAddress = Kept.Sender.Text();
-    Details.SenderPort = Kept.Sender.Port;
-    Details.ReceiveError = Kept.ReceiveError;
-    Details.Bind6Error = Kept.Bind6Error;
-    Details.Acknowledged = Kept.Acknowledged;
-    Details.AnswerLimited = Kept.AnswerLimited;
-    if (Kept.Rare != nullptr) {
-        Details.Security = Kept.Rare->Security;
-        Details.PassedOver = Kept.Rare->PassedOver;
-    }
-    Attempt.ReceivedAt = Kept.At;
-    return Attempt;
+const TSecurityOutcome& TKeptDatagram::Security() const {
+    static const TSecurityOutcome NotChecked;
+    return Rare != nullptr ? Rare->Security : NotChecked;
 }
 
-TLines KeptLines(const TKeptDatagram& Kept) { return AttemptLines(AttemptOf(Kept)); }
+TDatagramView TKeptDatagram::View() const {
+    TDatagramView View;
+    View.Bytes = Datagram;
+    View.Sender = Sender;
+    View.At = At;
+    View.ReceiveError = ReceiveError;
+    View.Bind6Error = Bind6Error;
+    View.Acknowledged = Acknowledged;
+    View.AnswerLimited = AnswerLimited;
+    View.Security = Rare != nullptr ? &Rare->Security : nullptr;
+    View.PassedOver = Rare != nullptr ? &Rare->PassedOver : nullptr;
+    return View;
+}
+
+void Summarize(TKeptDatagram& Kept) { Kept.Summary = Summarize(Kept.Datagram, Kept.Security()); }
+
+TLines KeptLines(const TKeptDatagram& Kept) { return DatagramLines(Kept.View()); }
 
 std::string TKept::ForgottenLine() {
     return "Kerrowan keeps at most " + Counted(MostItems) + " datagrams or " + std::to_string(MostBytes >> 20) +

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "base/ChunkedQueue.h"
+#include "show/TrapLines.h"
+#include "snmp/Summary.h"
 #include "snmp/TrapAttempt.h"
 
 namespace kerrowan {
@@ -45,16 +47,24 @@ struct TKeptDatagram {
         TPassedOver PassedOver;
     };
     std::shared_ptr<const TRare> Rare;
+    // What it is, read once when it was taken.
+    TSummary Summary;
+
+    const TSecurityOutcome& Security() const;
+    // As its lines need it.
+    TDatagramView View() const;
 };
 
+// Reads a datagram kept for its summary, from its bytes and what its
+// security made of it: once, when it is taken.
+void Summarize(TKeptDatagram& Kept);
+
 // What a receiver has just taken, kept, the datagram moved out of it; the
-// same of an attempt's; and the attempt made again from what was kept, for
-// its lines.
+// same of an attempt's; each read for its summary.
 TKeptDatagram KeptOf(TTrapSNMP& Receiver);
 TKeptDatagram KeptOf(const TTrapAttempt& Attempt);
-TTrapAttempt AttemptOf(const TKeptDatagram& Kept);
 
-// A datagram's lines, as the record shows them.
+// A datagram's lines, as the record shows them, made from its bytes.
 TLines KeptLines(const TKeptDatagram& Kept);
 
 class TKept {

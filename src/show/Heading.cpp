@@ -1,5 +1,6 @@
 #include "show/Heading.h"
 
+#include "asn1/BerReader.h"
 #include "show/HonestText.h"
 #include "show/ValueText.h"
 
@@ -33,47 +34,55 @@ std::string NotificationName(const std::vector<uint32_t>& TrapOid) {
     return BriefOid(TrapOid, NamedOid(TrapOid));
 }
 
-std::string V1TrapName(const TSnmpMessage& Message) {
+std::string V1TrapName(int64_t GenericTrap, int64_t SpecificTrap, const std::vector<uint32_t>& Enterprise) {
     static const char* const Generic[] = {"coldStart", "warmStart", "linkDown", "linkUp", "authenticationFailure",
                                           "egpNeighborLoss"};
-    if (Message.GenericTrap >= 0 && Message.GenericTrap <= 5) return Generic[Message.GenericTrap];
-    if (Message.GenericTrap != 6) return "of generic number " + std::to_string(Message.GenericTrap) + ", which SNMPv1 does not define";
-    std::vector<uint32_t> TrapOid = Message.Enterprise;
+    if (GenericTrap >= 0 && GenericTrap <= 5) return Generic[GenericTrap];
+    if (GenericTrap != 6) return "of generic number " + std::to_string(GenericTrap) + ", which SNMPv1 does not define";
+    std::vector<uint32_t> TrapOid = Enterprise;
     TrapOid.push_back(0);
-    TrapOid.push_back(static_cast<uint32_t>(Message.SpecificTrap));
-    return "enterprise-specific " + std::to_string(Message.SpecificTrap) + " (snmpTrapOID " +
-           BriefOid(TrapOid, NamedOid(TrapOid)) + ")";
+    TrapOid.push_back(static_cast<uint32_t>(SpecificTrap));
+    return "enterprise-specific " + std::to_string(SpecificTrap) + " (snmpTrapOID " + BriefOid(TrapOid, NamedOid(TrapOid)) + ")";
 }
 
-bool AuthenticationFailed(const TSecurityOutcome& Security) {
-    using TCheck = TSecurityOutcome::TCheck;
-    return Security.Checked && (Security.Auth == TCheck::Failed || Security.Auth == TCheck::WrongLength);
+std::string V1TrapName(const TSnmpMessage& Message) {
+    return V1TrapName(Message.GenericTrap, Message.SpecificTrap, Message.Enterprise);
 }
 
-bool NotDecrypted(const TSnmpMessage& Message, const TSecurityOutcome& Security) {
-    return Message.Version == 3 && (Message.V3.Flags & v3flag::Priv) != 0 &&
-           Security.Priv != TSecurityOutcome::TCheck::Passed;
+std::vector<uint32_t> TrapArcs(const TSummary& Summary, std::string_view Datagram, const TSecurityOutcome& Security) {
+    // As the message's reading has them: what arcs a broken one gave, too.
+    std::vector<uint32_t> Arcs;
+    if (Summary.Notification || Summary.HasEnterprise) BerOidArcs(Summary.Trap.In(Summary.TrapSource(Datagram, &Security)), Arcs);
+    return Arcs;
+}
+
+std::string SummaryName(const TSummary& Summary, std::string_view Datagram, const TSecurityOutcome& Security) {
+    if (Summary.Notification) return NotificationName(TrapArcs(Summary, Datagram, Security));
+    if (Summary.V1Trap && Summary.Version == 0)
+        return V1TrapName(Summary.Generic, Summary.Specific, TrapArcs(Summary, Datagram, Security));
+    return {};
+}
+
+std::string VerdictWords(TVerdict Verdict, int64_t SecurityModel, bool NotRead) {
+    const std::string Unread = NotRead ? ", not decrypted" : "";
+    switch (Verdict) {
+        case TVerdict::Community: return {};
+        case TVerdict::OtherModel: return "security model " + std::to_string(SecurityModel) + ", not checked";
+        case TVerdict::NoAuth: return "noAuthNoPriv";
+        case TVerdict::NotChecked: return "not checked" + Unread;
+        case TVerdict::UnknownUser: return "user not set up" + Unread;
+        case TVerdict::AuthFailed: return "authentication failed" + Unread;
+        case TVerdict::NotVerified: return "not verified" + Unread;
+        case TVerdict::Verified: return "verified";
+        case TVerdict::VerifiedDecrypted: return "verified and decrypted";
+        case TVerdict::DecryptionFailed: return "verified, decryption failed";
+        case TVerdict::VerifiedNotDecrypted: return "verified, not decrypted";
+    }
+    return {};
 }
 
 std::string SecurityVerdict(const TSnmpMessage& Message, const TSecurityOutcome& Security) {
-    using TCheck = TSecurityOutcome::TCheck;
-    const std::string NotRead = NotDecrypted(Message, Security) ? ", not decrypted" : "";
-    if (Message.V3.SecurityModel != 3) return "security model " + std::to_string(Message.V3.SecurityModel) + ", not checked";
-    if ((Message.V3.Flags & v3flag::Auth) == 0) return "noAuthNoPriv";
-    if (!Security.Checked) return "not checked" + NotRead;
-    if (Security.User != TSecurityOutcome::TUser::Found) return "user not set up" + NotRead;
-    switch (Security.Auth) {
-        case TCheck::Passed: break;
-        case TCheck::Failed:
-        case TCheck::WrongLength: return "authentication failed" + NotRead;
-        default: return "not verified" + NotRead;
-    }
-    switch (Security.Priv) {
-        case TCheck::Passed: return "verified and decrypted";
-        case TCheck::NotAsked: return "verified";
-        case TCheck::Failed: return "verified, decryption failed";
-        default: return "verified, not decrypted";
-    }
+    return VerdictWords(VerdictOf(Message, Security), Message.V3.SecurityModel, NotDecrypted(Message, Security));
 }
 
 std::string WhatCame(const TSnmpMessage& Message, const TV1Reading* Reading, const TSecurityOutcome& Security) {
@@ -90,6 +99,24 @@ std::string WhatCame(const TSnmpMessage& Message, const TV1Reading* Reading, con
     const bool V1Trap = Message.PduTag == pdu::TrapV1 && !Message.Enterprise.empty();
     return Version + " " + Pdu + (V1Trap ? " " + V1TrapName(Message) : "") + (ReadWhole(Message) ? "" : ", broken") +
            Verdict;
+}
+
+std::string WhatCame(const TSummary& Summary, std::string_view Datagram, const TSecurityOutcome& Security) {
+    if (!Summary.Snmp) return "not SNMP";
+    const std::string Version = VersionName(Summary.Version);
+    if (Summary.Version != 0 && Summary.Version != 1 && Summary.Version != 3) return Version;
+    const std::string Verdict =
+        Summary.Version == 3 ? ", " + VerdictWords(Summary.Verdict, Summary.SecurityModel, Summary.NotRead) : "";
+    if (Summary.Notification)
+        return Version + " " + PduName(Summary.Pdu) + " " + NotificationName(TrapArcs(Summary, Datagram, Security)) + Verdict;
+    if (Summary.Encrypted) return Version + " message" + Verdict;
+    if (!Summary.HasPdu) return Version + " message without a PDU" + Verdict;
+    const std::string Pdu = PduName(Summary.Pdu);
+    if (Pdu.empty()) return Version + " PDU of unknown kind" + Verdict;
+    const bool V1Trap = Summary.V1Trap && Summary.HasEnterprise;
+    return Version + " " + Pdu +
+           (V1Trap ? " " + V1TrapName(Summary.Generic, Summary.Specific, TrapArcs(Summary, Datagram, Security)) : "") +
+           (Summary.Whole ? "" : ", broken") + Verdict;
 }
 
 }  // namespace kerrowan

@@ -189,16 +189,15 @@ std::vector<std::string> SecurityLines(const TSnmpMessage& Message, const TSecur
             "SNMPv3 security: " + SecurityWords(Message, Outcome)};
 }
 
-std::string InformAnswer(const TSnmpMessage& Message, const TFetchDetails& Details) {
-    const TSecurityOutcome& Outcome = Details.Security;
-    if (Details.Acknowledged) {
+std::string InformAnswer(const TSnmpMessage& Message, const TSecurityOutcome& Outcome, bool Acknowledged, bool AnswerLimited) {
+    if (Acknowledged) {
         const uint8_t Flags = Message.V3.Flags & (v3flag::Auth | v3flag::Priv);
         return std::string(" It was acknowledged: its Response went back to its sender") +
                (Message.Version != 3 || Flags == 0 ? "."
                 : Flags == v3flag::Auth           ? ", authenticated as it came."
                                                   : ", authenticated and encrypted as it came.");
     }
-    if (Details.AnswerLimited) return " It was not acknowledged: its answer was held back, as " + LimitWords() + ".";
+    if (AnswerLimited) return " It was not acknowledged: its answer was held back, as " + LimitWords() + ".";
     if (Message.Version == 3) {
         if (!Outcome.ReplyWords.empty()) return " It was not acknowledged: its sender was told why with " + Outcome.ReplyWords + ".";
         return Outcome.Checked ? " It was not acknowledged: it could not be verified, so no Response went back."

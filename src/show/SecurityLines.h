@@ -19,7 +19,7 @@ std::vector<std::string> SecurityLines(const TSnmpMessage& Message, const TSecur
 
 // A sentence on what an inform's sender heard back, to follow the line that
 // names the inform.
-std::string InformAnswer(const TSnmpMessage& Message, const TFetchDetails& Details);
+std::string InformAnswer(const TSnmpMessage& Message, const TSecurityOutcome& Outcome, bool Acknowledged, bool AnswerLimited);
 
 // A line for each kind of datagram a receive answered and went on
 // listening past: how many, the last sender, and how many were answered.

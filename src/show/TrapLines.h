@@ -4,16 +4,51 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "snmp/Summary.h"
 #include "snmp/TrapAttempt.h"
 
 namespace kerrowan {
 
 // How many further bindings are shown; the rest are counted.
 inline constexpr size_t MaxBindingLines = 64;
+
+// The nine lines' fields of an SNMPv1 trap, as the trap message read them.
+struct TNineFields {
+    std::string_view Source, Enterprise, Community;
+    int32_t Generic = 0, Specific = 0, Seconds = 0;
+    const std::string* FirstName = nullptr;  // the first binding's, when there is one
+    const std::string* FirstValue = nullptr;
+};
+
+// A datagram that came, as its lines need it: its bytes, who sent it and
+// when, what its receive and its security made of it; and, where a press
+// has them already from the trap message, the nine lines' fields (else
+// they are read from the bytes).
+struct TDatagramView {
+    std::string_view Bytes;
+    TAddress Sender;
+    std::chrono::system_clock::time_point At;
+    int32_t ReceiveError = 0;  // 0, or the empty datagram's
+    int32_t Bind6Error = 0;    // IPv6 could not be listened on, and why
+    bool Acknowledged = false;
+    bool AnswerLimited = false;
+    const TSecurityOutcome* Security = nullptr;  // none: not checked
+    const TPassedOver* PassedOver = nullptr;
+    const TNineFields* Nine = nullptr;
+    std::string_view Dest;  // what the first of the nine lines shows: as FetchTrap hands it back
+};
+
+// A datagram's lines as the record shows them, made from its bytes, its
+// heading first; and the heading alone, as its summary gives it without
+// reading its bytes again: the same line.
+std::vector<std::string> DatagramLines(const TDatagramView& Datagram);
+std::string DatagramHeading(const TDatagramView& Datagram, const TSummary& Summary);
 
 // The nine lines of a received trap, and a tenth when the datagram was not
 // a well-formed SNMPv1 trap; an SNMPv2c or readable SNMPv3 notification

@@ -49,7 +49,7 @@ struct TField {
 // the structure goes before one of how values are encoded.
 class TDecoder {
 public:
-    TDecoder(TSnmpMessage& M, std::string_view Datagram) : M(M), Datagram(Datagram) {}
+    TDecoder(TSnmpMessage& M, std::string_view Datagram) : M(M), Datagram(Datagram), Source(Datagram) {}
 
     void Message() {
         TBerReader Outer(Datagram);
@@ -85,6 +85,8 @@ public:
         std::string_view Scoped;
         if (Reader.Next(Tag, Scoped) != TStatus::Ok || Tag != ber::Sequence || !LooksScoped(Scoped)) return false;
         M.Encrypted = false;
+        M.PduInPlaintext = true;
+        Source = Plaintext;
         ScopedPdu(Scoped);
         return true;
     }
@@ -92,6 +94,10 @@ public:
 private:
     TSnmpMessage& M;
     std::string_view Datagram;
+    std::string_view Source;  // what is being read: the datagram, or a decrypted scoped PDU
+
+    // Where Part stands in what is being read.
+    uint32_t At(std::string_view Part) const { return static_cast<uint32_t>(Part.data() - Source.data()); }
 
     // Whether bytes are shaped as a scoped PDU: a context engine id, a
     // context name, and a PDU identifier; what a wrong key gives is not,
@@ -151,18 +157,24 @@ private:
     }
 
     void Community(TBerReader& Header) {
-        StringField(Header, {ber::OctetString, "the community", "the community is not an OCTET STRING", ""},
-                    M.Community);
+        std::string_view Contents;
+        if (Field(Header, {ber::OctetString, "the community", "the community is not an OCTET STRING", ""}, Contents)) {
+            M.Community = Contents;
+            M.CommunityAt = At(Contents);
+        }
         Pdu(Header);
     }
 
     void TrapHeader(TBerReader& Pdu) {
         std::string_view Enterprise, Agent, Stamp;
-        if (Field(Pdu, {ber::ObjectId, "the enterprise", "the enterprise is not an OBJECT IDENTIFIER", ""}, Enterprise) &&
-            !BerOidArcs(Enterprise, M.Enterprise))
-            Fail("the enterprise is not a valid OBJECT IDENTIFIER");
+        if (Field(Pdu, {ber::ObjectId, "the enterprise", "the enterprise is not an OBJECT IDENTIFIER", ""}, Enterprise)) {
+            M.EnterpriseAt = At(Enterprise);
+            M.EnterpriseLength = static_cast<uint32_t>(Enterprise.size());
+            if (!BerOidArcs(Enterprise, M.Enterprise)) Fail("the enterprise is not a valid OBJECT IDENTIFIER");
+        }
         if (Field(Pdu, {ber::IpAddress, "the agent address", "the agent address is not an IpAddress", ""}, Agent)) {
             M.AgentAddress = Agent;
+            M.AgentAt = At(Agent);
             if (Agent.size() != 4) Fail("the agent address is not four bytes long");
         }
         IntegerField(Pdu, {ber::Integer, "the generic-trap number", "the generic-trap number is not an INTEGER",
@@ -246,6 +258,7 @@ private:
                 return Fail(Which + " is not a name and one value");
             }
             Read1.Contents = Value;
+            Read1.ContentsAt = At(Value);
             if (!BerOidArcs(Name, Read1.Name)) Fail(Which + "'s name is not a valid OBJECT IDENTIFIER");
             if (const std::string Wrong = ValueProblem(Read1); !Wrong.empty()) Fail(Which + "'s value is " + Wrong);
             if (!Read1.Break.empty()) Break(Which + "'s value, " + TypeName(Read1.Tag) + ", is " + Read1.Break);
@@ -335,7 +348,11 @@ private:
                               "its engine boots are malformed", 0}, V3.EngineBoots);
         IntegerField(Reader, {ber::Integer, "its engine time", "its engine time is not an INTEGER",
                               "its engine time is malformed", 0}, V3.EngineTime);
-        StringField(Reader, {ber::OctetString, "its user name", "its user name is not an OCTET STRING", ""}, V3.UserName);
+        std::string_view User;
+        if (Field(Reader, {ber::OctetString, "its user name", "its user name is not an OCTET STRING", ""}, User)) {
+            V3.UserName = User;
+            M.CommunityAt = At(User);
+        }
         if (V3.UserName.size() > LongestUserName)
             Break("its user name is " + std::to_string(V3.UserName.size()) + " octets long, more than " +
                   std::to_string(LongestUserName));

@@ -46,6 +46,7 @@ struct TBinding {
     std::vector<uint32_t> Name;
     uint8_t Tag = 0;
     std::string Contents;  // the value's content octets as they came
+    uint32_t ContentsAt = 0;  // where they stand in what the PDU was read from
     // Whether the contents are a valid value of the type; if so, the value
     // read by its type: INTEGER in Signed; Counter32, Gauge32, TimeTicks and
     // Counter64 in Unsigned; OBJECT IDENTIFIER in Arcs.
@@ -115,6 +116,18 @@ struct TSnmpMessage {
     int64_t ErrorStatus = 0;
     int64_t ErrorIndex = 0;
     std::vector<TBinding> Bindings;
+
+    // Where parts stand in the bytes they were read from, so that what is
+    // kept of a message can point to them rather than copy them: the
+    // community (an SNMPv3 user's name, for SNMPv3) in the datagram; an
+    // SNMPv1 trap's enterprise and agent address, and each binding's
+    // contents, in what the PDU was read from: the datagram, or for an
+    // SNMPv3 PDU decrypted, its plaintext (PduInPlaintext).
+    uint32_t CommunityAt = 0;
+    uint32_t EnterpriseAt = 0;
+    uint32_t EnterpriseLength = 0;
+    uint32_t AgentAt = 0;
+    bool PduInPlaintext = false;
 };
 
 TSnmpMessage DecodeMessage(std::string_view Datagram);
