@@ -27,21 +27,6 @@ size_t HeapOf(size_t Requested) { return Requested == 0 ? 0 : std::max<size_t>(3
 // What a string's bytes take beyond it: none when they fit inside it.
 size_t HeapOf(const std::string& Text) { return Text.capacity() > 15 ? HeapOf(Text.capacity() + 1) : 0; }
 
-// What an item costs, as near as can be told: its place in the queue, the
-// datagram's and texts' bytes, and the room their holders take.
-size_t BytesOf(const TKeptDatagram& Kept) {
-    size_t Bytes = sizeof(TKeptDatagram) + HeapOf(Kept.Datagram);
-    if (Kept.Rare != nullptr) {
-        const TSecurityOutcome& Security = Kept.Rare->Security;
-        Bytes += HeapOf(sizeof(TKeptDatagram::TRare) + 16);
-        for (const std::string* Text : {&Security.ScopedPdu, &Security.PrivWords, &Security.ReplyWords,
-                                        &Security.OtherEngineId, &Kept.Rare->PassedOver.Discovery.LastAddress,
-                                        &Kept.Rare->PassedOver.TimeWindow.LastAddress})
-            Bytes += HeapOf(*Text);
-    }
-    return Bytes;
-}
-
 size_t BytesOf(const TLines& Lines) {
     size_t Bytes = sizeof(TLines) + HeapOf(Lines.capacity() * sizeof(std::string));
     for (const std::string& Line : Lines) Bytes += HeapOf(Line);
@@ -127,14 +112,68 @@ std::string TKept::ForgottenLine() {
 
 TKept::TKept(size_t MostItems, size_t MostBytes) : MaxItems(MostItems), MaxBytes(MostBytes) {}
 
+size_t TKept::StoredBytes(const TStored& Stored) {
+    size_t Bytes = sizeof(TStored) + Stored.Size;
+    if (Stored.Rare != nullptr) {
+        const TSecurityOutcome& Security = Stored.Rare->Security;
+        Bytes += HeapOf(sizeof(TKeptDatagram::TRare) + 16);
+        for (const std::string* Text : {&Security.ScopedPdu, &Security.PrivWords, &Security.ReplyWords,
+                                        &Security.OtherEngineId, &Stored.Rare->PassedOver.Discovery.LastAddress,
+                                        &Stored.Rare->PassedOver.TimeWindow.LastAddress})
+            Bytes += HeapOf(*Text);
+    }
+    return Bytes;
+}
+
+void TKept::TPart::Keep(TKeptDatagram&& Datagram) {
+    TStored Stored;
+    Stored.At = Datagram.At.time_since_epoch().count();
+    // No datagram is longer; what would be is kept to its first bytes.
+    const std::string_view Bytes = std::string_view(Datagram.Datagram).substr(0, UINT16_MAX);
+    Stored.Place = Ring.Put(Bytes);
+    Stored.Size = static_cast<uint16_t>(Bytes.size());
+    Stored.ReceiveError = Datagram.ReceiveError;
+    Stored.Bind6Error = Datagram.Bind6Error;
+    Stored.Acknowledged = Datagram.Acknowledged;
+    Stored.AnswerLimited = Datagram.AnswerLimited;
+    Stored.Sender = Datagram.Sender;
+    Stored.Local = Datagram.Local;
+    Stored.Summary = Datagram.Summary;
+    Stored.Rare = std::move(Datagram.Rare);
+    if (Datagrams.empty()) First = Datagram.Number;
+    Datagrams.push_back(std::move(Stored));
+}
+
+TKeptDatagram TKept::TPart::Out(size_t Index) const {
+    const TStored& Stored = Datagrams[Index];
+    TKeptDatagram Datagram;
+    Datagram.Number = First + Index;
+    Datagram.At = std::chrono::system_clock::time_point(std::chrono::system_clock::duration(Stored.At));
+    Datagram.Datagram = Ring.At(Stored.Place, Stored.Size);
+    Datagram.Sender = Stored.Sender;
+    Datagram.Local = Stored.Local;
+    Datagram.ReceiveError = Stored.ReceiveError;
+    Datagram.Bind6Error = Stored.Bind6Error;
+    Datagram.Acknowledged = Stored.Acknowledged;
+    Datagram.AnswerLimited = Stored.AnswerLimited;
+    Datagram.Rare = Stored.Rare;
+    Datagram.Summary = Stored.Summary;
+    return Datagram;
+}
+
+size_t TKept::TPart::After(uint64_t Number) const {
+    if (Number < First) return 0;
+    return static_cast<size_t>(std::min<uint64_t>(Datagrams.size(), Number - First + 1));
+}
+
 uint64_t TKept::Add(TKeptDatagram Datagram) {
     bool GiveBack = false;
     uint64_t Number = 0;
     {
         const std::lock_guard<std::mutex> Hold(Lock);
         Number = Datagram.Number = Next++;
-        Current.Bytes += BytesOf(Datagram);
-        Current.Datagrams.push_back(std::move(Datagram));
+        Current.Keep(std::move(Datagram));
+        Current.Bytes += StoredBytes(Current.Datagrams.back());
         Trim();
         GiveBack = LetGoBytes >= GiveBackAfter;
         if (GiveBack) LetGoBytes = 0;
@@ -158,15 +197,17 @@ void TKept::AddNote(TLines Lines, bool Joined, uint64_t After) {
 }
 
 void TKept::LetOldestGo(TPart& Part) {
-    const uint64_t Oldest = Part.Datagrams.front().Number;
+    const uint64_t Oldest = Part.First;
     while (!Part.Notes.empty() && Part.Notes.front().Before <= Oldest) {
         Part.Bytes -= BytesOf(Part.Notes.front().Lines);
         Part.Notes.pop_front();
     }
-    const size_t Bytes = BytesOf(Part.Datagrams.front());
+    const size_t Bytes = StoredBytes(Part.Datagrams.front());
     Part.Bytes -= Bytes;
     LetGoBytes += Bytes;
     Part.Datagrams.pop_front();
+    ++Part.First;
+    Part.Ring.LetGoBefore(Part.Datagrams.empty() ? UINT64_MAX : Part.Datagrams.front().Place);
     LastLetGo = Oldest;
     ++Dropped;
 }
@@ -203,8 +244,7 @@ bool TKept::CanUndo() const {
 void TKept::Undo() {
     const std::lock_guard<std::mutex> Hold(Lock);
     // What was put aside is older than anything that came since.
-    for (size_t Index = 0; Index < Current.Datagrams.size(); ++Index)
-        Aside.Datagrams.push_back(std::move(Current.Datagrams[Index]));
+    for (size_t Index = 0; Index < Current.Datagrams.size(); ++Index) Aside.Keep(Current.Out(Index));
     for (TNote& Note : Current.Notes) Aside.Notes.push_back(std::move(Note));
     Aside.Bytes += Current.Bytes;
     Current = std::move(Aside);
@@ -239,7 +279,7 @@ uint64_t TKept::NextNumber() const {
 
 uint64_t TKept::OldestNumber() const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    return Current.Datagrams.empty() ? Next : Current.Datagrams.front().Number;
+    return Current.Datagrams.empty() ? Next : Current.First;
 }
 
 void TKept::CountBeside(size_t Bytes) {
@@ -251,58 +291,44 @@ void TKept::CountBeside(size_t Bytes) {
 bool TKept::At(size_t Index, TKeptDatagram& Datagram) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Index >= Current.Datagrams.size()) return false;
-    Datagram = Current.Datagrams[Index];
+    Datagram = Current.Out(Index);
     return true;
 }
-
-namespace {
-
-// The first of Kept numbered after Number.
-using TDatagrams = TChunkedQueue<TKeptDatagram>;
-
-TDatagrams::const_iterator FirstAfter(const TDatagrams& Kept, uint64_t Number) {
-    return std::upper_bound(Kept.begin(), Kept.end(), Number,
-                            [](uint64_t Wanted, const TKeptDatagram& Datagram) { return Wanted < Datagram.Number; });
-}
-
-}  // namespace
 
 TKept::TSince TKept::Since(uint64_t First) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     TSince Counts;
-    Counts.Kept = static_cast<uint64_t>(Current.Datagrams.end() - FirstAfter(Current.Datagrams, First - 1));
-    Counts.Aside = static_cast<uint64_t>(Aside.Datagrams.end() - FirstAfter(Aside.Datagrams, First - 1));
+    Counts.Kept = Current.Datagrams.size() - Current.After(First - 1);
+    Counts.Aside = Aside.Datagrams.size() - Aside.After(First - 1);
     Counts.LetGo = LastLetGo >= First ? LastLetGo - First + 1 : 0;
     return Counts;
 }
 
 bool TKept::Find(uint64_t Number, TKeptDatagram& Datagram) const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    const auto It = FirstAfter(Current.Datagrams, Number - 1);
-    if (Number == 0 || It == Current.Datagrams.end() || It->Number != Number) return false;
-    Datagram = *It;
+    if (Number < Current.First || Number - Current.First >= Current.Datagrams.size()) return false;
+    Datagram = Current.Out(static_cast<size_t>(Number - Current.First));
     return true;
 }
 
 size_t TKept::After(uint64_t Number, size_t Most, std::vector<TKeptDatagram>& Into) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     size_t Taken = 0;
-    for (auto It = FirstAfter(Current.Datagrams, Number); It != Current.Datagrams.end() && Taken < Most; ++It, ++Taken)
-        Into.push_back(*It);
+    for (size_t Index = Current.After(Number); Index < Current.Datagrams.size() && Taken < Most; ++Index, ++Taken)
+        Into.push_back(Current.Out(Index));
     return Taken;
 }
 
 bool TKept::NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams,
                     std::vector<TNote>& Notes) const {
     const std::lock_guard<std::mutex> Hold(Lock);
-    const TDatagrams& Kept = Current.Datagrams;
-    auto It = FirstAfter(Kept, After);
+    size_t Index = Current.After(After);
     uint64_t Upto = After;
-    for (; It != Kept.end() && It->Number <= Last && Datagrams.size() < FewAtATime; ++It) {
-        Datagrams.push_back(*It);
-        Upto = It->Number;
+    for (; Index < Current.Datagrams.size() && Current.First + Index <= Last && Datagrams.size() < FewAtATime; ++Index) {
+        Datagrams.push_back(Current.Out(Index));
+        Upto = Current.First + Index;
     }
-    const bool Done = It == Kept.end() || It->Number > Last;
+    const bool Done = Index == Current.Datagrams.size() || Current.First + Index > Last;
     // The notes before these datagrams, and at the end those after the last.
     const uint64_t NotesUpto = Done ? Last + 1 : Upto;
     auto Note = std::upper_bound(Current.Notes.begin(), Current.Notes.end(), After,

@@ -3,6 +3,8 @@
 // took): what Save writes, as text or as a capture file, and what a list
 // of datagrams shows. Bounded by count and by bytes, far beyond what a
 // storm brings; past the bound the oldest go, counted, never silently.
+// Each datagram costs its own bytes, kept in a ring, and a small record
+// with its summary: a typical trap's 120 bytes take 256.
 // Taken from any thread. Clear puts it all aside, until Undo brings it back
 // or the next receive lets it go.
 #pragma once
@@ -18,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ByteRing.h"
 #include "base/ChunkedQueue.h"
 #include "show/TrapLines.h"
 #include "snmp/Summary.h"
@@ -145,11 +148,34 @@ private:
         TLines Lines;
         bool Joined = false;
     };
+    // A datagram as kept: its bytes in its part's ring, its number its
+    // place in the part's queue, the rest as small as it comes.
+    struct TStored {
+        int64_t At = 0;      // the clock's count since its epoch
+        uint64_t Place = 0;  // in the ring
+        uint16_t Size = 0;
+        int16_t ReceiveError = 0;
+        int16_t Bind6Error = 0;
+        bool Acknowledged : 1 = false;
+        bool AnswerLimited : 1 = false;
+        TAddress Sender;
+        TAddress Local;
+        TSummary Summary;
+        std::shared_ptr<const TKeptDatagram::TRare> Rare;
+    };
     struct TPart {
-        TChunkedQueue<TKeptDatagram> Datagrams;
+        TChunkedQueue<TStored> Datagrams;
+        TByteRing Ring;
+        uint64_t First = 0;  // the number of the oldest datagram
         std::deque<TNote> Notes;
         size_t Bytes = 0;
+        // The datagram at Index, as it came; the index of the first
+        // numbered after Number.
+        TKeptDatagram Out(size_t Index) const;
+        size_t After(uint64_t Number) const;
+        void Keep(TKeptDatagram&& Datagram);
     };
+    static size_t StoredBytes(const TStored& Stored);
     // Lets the oldest go, what Clear put aside first, until both parts are
     // within the bound, and Slack bytes beyond it.
     void Trim(size_t Slack = 0);

@@ -45,15 +45,15 @@ struct TSummary {
         uint16_t Length = 0;
         std::string_view In(std::string_view Bytes) const { return At + size_t{Length} <= Bytes.size() ? Bytes.substr(At, Length) : std::string_view(); }
     };
-    bool Snmp = false;  // a version was read
-    bool HasPdu = false;
-    bool Encrypted = false;     // an SNMPv3 PDU not decrypted
-    bool Notification = false;  // read as SNMPv1 by RFC 3584
-    bool V1Trap = false;        // an SNMPv1 Trap-PDU, of whatever version's message
-    bool HasEnterprise = false;  // its enterprise read
-    bool Whole = false;          // read whole: well formed, or broken only by how values are encoded
-    bool InPlaintext = false;
-    bool NotRead = false;  // an SNMPv3 PDU that asked for privacy and was not decrypted
+    bool Snmp : 1 = false;  // a version was read
+    bool HasPdu : 1 = false;
+    bool Encrypted : 1 = false;     // an SNMPv3 PDU not decrypted
+    bool Notification : 1 = false;  // read as SNMPv1 by RFC 3584
+    bool V1Trap : 1 = false;        // an SNMPv1 Trap-PDU, of whatever version's message
+    bool HasEnterprise : 1 = false;  // its enterprise read
+    bool Whole : 1 = false;          // read whole: well formed, or broken only by how values are encoded
+    bool InPlaintext : 1 = false;
+    bool NotRead : 1 = false;  // an SNMPv3 PDU that asked for privacy and was not decrypted
     uint8_t Pdu = 0;
     TMark Mark = TMark::None;
     TVerdict Verdict = TVerdict::Community;
