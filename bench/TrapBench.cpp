@@ -815,13 +815,13 @@ void KeptBytes(benchmark::State& State) {
             TDatagramList Folded(Store);
             if (Fold) Folded.SetFilter({"", "", "", true});
             for (size_t Index = 0; Index < Count; ++Index) {
-                TKeptDatagram Kept;
+                TTaken Kept;
                 Kept.At = std::chrono::system_clock::now();
                 const size_t Kind = Mixed ? Index % 4 : 1;
                 Kept.Datagram = Kind == 0 ? V1 : Kind == 1 ? V2c : Kind == 2 ? Inform : V3;
                 Kept.Acknowledged = Kind == 2;
                 if (Kind == 3) {
-                    auto Rare = std::make_shared<TKeptDatagram::TRare>();
+                    auto Rare = std::make_shared<TTaken::TRare>();
                     Rare->Security.Checked = true;
                     Rare->Security.ScopedPdu = Scoped;
                     Kept.Rare = std::move(Rare);

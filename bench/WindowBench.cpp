@@ -417,11 +417,11 @@ void FilterOfDatagrams(benchmark::State& State) {
         const TKept& Store = Form.Desk().Kept();
         const auto BareStart = std::chrono::steady_clock::now();
         size_t Found = 0;
-        std::vector<TKeptDatagram> Few;
+        std::vector<TTaken> Few;
         for (uint64_t After = 0;;) {
             Few.clear();
             if (Store.After(After, 512, Few) == 0) break;
-            for (const TKeptDatagram& Datagram : Few)
+            for (const TTaken& Datagram : Few)
                 for (const std::string& Line : KeptLines(Datagram))
                     if (Line.find("linkUp") != std::string::npos) {
                         ++Found;

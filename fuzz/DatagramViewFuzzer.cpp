@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     const std::string_view Datagram(reinterpret_cast<const char*>(Bytes), Size);
     CheckLayout(Datagram, LayOutBytes(Datagram));
     CheckDump(Datagram);
-    TKeptDatagram Kept;
+    TTaken Kept;
     Kept.Datagram = std::string(Datagram);
     Summarize(Kept);
     const TDatagramRow Row = RowOf(Kept);
     // The heading its summary gives is the one its lines begin with.
     const TLines Lines = KeptLines(Kept);
-    FUZZ_CHECK(!Lines.empty() && Lines[0] == DatagramHeading(Kept.View(), Kept.Summary));
+    FUZZ_CHECK(!Lines.empty() && Lines[0] == DatagramHeading(ViewOf(Kept), Kept.Summary));
     FUZZ_CHECK(!Row.What.empty());
     for (const std::string& Cell : Row.Cells()) FUZZ_CHECK(Cell.size() <= MostLineBytes);
     return 0;

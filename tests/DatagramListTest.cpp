@@ -20,9 +20,9 @@ using test::Hex;
 
 const auto Noon = std::chrono::system_clock::time_point(std::chrono::seconds(1'797'000'000));
 
-TKeptDatagram KeptFrom(const std::string& Datagram, const std::string& Sender = "127.0.0.1",
+TTaken KeptFrom(const std::string& Datagram, const std::string& Sender = "127.0.0.1",
                        std::chrono::system_clock::time_point At = Noon) {
-    TKeptDatagram Kept = KeptOf(test::DecodedAttempt(Datagram));
+    TTaken Kept = KeptOf(test::DecodedAttempt(Datagram));
     Kept.Sender = TAddress::FromText(Sender, 40000);
     Kept.At = At;
     return Kept;
@@ -56,9 +56,9 @@ std::string V3Message(uint8_t Flags) {
 }
 
 // The same message kept with what its security made of it.
-TKeptDatagram KeptV3(uint8_t Flags, TSecurityOutcome Security) {
-    TKeptDatagram Kept = KeptFrom(V3Message(Flags));
-    auto Rare = std::make_shared<TKeptDatagram::TRare>();
+TTaken KeptV3(uint8_t Flags, TSecurityOutcome Security) {
+    TTaken Kept = KeptFrom(V3Message(Flags));
+    auto Rare = std::make_shared<TTaken::TRare>();
     Rare->Security = std::move(Security);
     Kept.Rare = std::move(Rare);
     // Read again for its summary, as it is when taken with its security.
@@ -74,7 +74,7 @@ TEST(DatagramList, EachRowSaysWhatItsDatagramIsAndMarksHowItFailed) {
     const std::string Trap = V1Trap("public");
     const struct {
         const char* Reason;
-        TKeptDatagram Kept;
+        TTaken Kept;
         std::string What, Name, Security;
         TMark Mark;
     } Cases[] = {
@@ -191,7 +191,7 @@ TEST(DatagramList, RepeatsFoldIntoOneRowWithTheirCountAndRate) {
         Store.Add(KeptFrom(V1Trap("storm", 0), "192.0.2.9", Noon + std::chrono::seconds(Second)));
     Store.Add(KeptFrom(V1Trap("other", 0), "192.0.2.10"));
     // The same agent from another port is the same sender.
-    TKeptDatagram OtherPort = KeptFrom(V1Trap("storm", 0), "192.0.2.9", Noon + std::chrono::seconds(4));
+    TTaken OtherPort = KeptFrom(V1Trap("storm", 0), "192.0.2.9", Noon + std::chrono::seconds(4));
     OtherPort.Sender.Port = 40001;
     Store.Add(OtherPort);
     Store.Add(KeptFrom(V2cColdStart(), "192.0.2.9", Noon + std::chrono::milliseconds(500)));
@@ -243,7 +243,7 @@ TEST(DatagramList, OnlyWhatIsTheSameFolds) {
     OtherSpecific.Specific = 2;
     const struct {
         const char* Reason;
-        TKeptDatagram Kept;
+        TTaken Kept;
     } Cases[] = {
         {"another community", KeptFrom(V1Trap("wrongcommunity"))},
         {"another agent address from the same sender", KeptFrom(test::TrapDatagram(OtherAgent))},
@@ -295,7 +295,7 @@ TEST(DatagramList, AFoldsRateIsOverItsLastSeconds) {
 // within what the store keeps, counted within its bound.
 TEST(DatagramList, WhatTheListKeepsIsBoundedWithTheStore) {
     const std::string Trap = V1Trap("public");
-    TKeptDatagram Kept = KeptFrom(Trap);
+    TTaken Kept = KeptFrom(Trap);
     constexpr size_t Most = 1000;
     for (const bool Fold : {true, false}) {
         SCOPED_TRACE(Fold ? "folded" : "filtered");
@@ -415,7 +415,7 @@ TEST(DatagramList, AWindowIsToldWhatChanged) {
 
 // A datagram's detail: its lines as the record has them, its bytes.
 TEST(DatagramList, ADetailHoldsTheLinesAndTheBytes) {
-    const TKeptDatagram Kept = KeptFrom(V1Trap("public"));
+    const TTaken Kept = KeptFrom(V1Trap("public"));
     const TDatagramDetail Detail = DetailOf(Kept);
     EXPECT_EQ(Detail.Lines, KeptLines(Kept));
     EXPECT_EQ(Detail.Dump, HexDump(Kept.Datagram));

@@ -207,7 +207,7 @@ TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
     EXPECT_NE(Lines.back().find(" more datagrams came right after it"), std::string::npos) << Lines.back();
     EXPECT_NE(Lines.back().find(" are kept and shown in the list."), std::string::npos) << Lines.back();
     // Kept as it came, for Save and the list.
-    TKeptDatagram Kept;
+    TTaken Kept;
     ASSERT_TRUE(Desk->Kept().At(0, Kept));
     EXPECT_EQ(Desk->Record().Entries()[0].Kept, Kept.Number);
     EXPECT_EQ(Kept.Datagram, test::TrapDatagram([] {
@@ -657,7 +657,7 @@ TEST_F(DeskTest, SaveWritesWhatWasChosenAndSaysWhyWhenItCannot) {
     const std::string Capture = FileText(Root / "record");
     ASSERT_GE(Capture.size(), 24u);
     EXPECT_EQ(Capture.substr(0, 4), std::string("\xD4\xC3\xB2\xA1", 4));
-    TKeptDatagram First;
+    TTaken First;
     ASSERT_TRUE(Desk->Kept().At(0, First));
     EXPECT_NE(Capture.find(First.Datagram), std::string::npos);
 #ifndef _WIN32
@@ -712,7 +712,7 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     ASSERT_EQ(Desk->Datagrams().Rows(), 1u);
 
     Desk->RowChosen(0);
-    TKeptDatagram Beta;
+    TTaken Beta;
     ASSERT_TRUE(Desk->Kept().At(1, Beta));
     EXPECT_EQ(View.Detail.Number, Beta.Number);
     EXPECT_EQ(View.Detail.Lines, KeptLines(Beta));

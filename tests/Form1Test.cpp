@@ -742,7 +742,7 @@ private slots:
         QTRY_VERIFY(Form.Pane->List->hasFocus());
         QTest::keyClick(Form.Pane->List, Qt::Key_End, Qt::ControlModifier);
         QTRY_COMPARE(Form.Pane->List->currentIndex().row(), 2);
-        TKeptDatagram Broken;
+        TTaken Broken;
         QVERIFY(Form.Desk().Kept().At(2, Broken));
         QCOMPARE(Form.Pane->DetailLines->toPlainText().split(QLatin1Char('\n')).first(),
                  QString::fromStdString(KeptLines(Broken)[0]));

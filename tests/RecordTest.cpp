@@ -24,7 +24,7 @@ namespace {
 TRecordEntry Entry(const std::string& Line) { return {{"At 2026-12-14T10:00:00+00:00: nothing", Line}, 0}; }
 
 // A trap from 127.0.0.1:40000, as a receive keeps it.
-TKeptDatagram Kept(const std::string& Community) {
+TTaken Kept(const std::string& Community) {
     test::TrapFields Fields;
     Fields.Community = Community;
     return KeptOf(test::DecodedAttempt(test::TrapDatagram(Fields)));
@@ -110,7 +110,7 @@ TEST(Kept, WritesEveryDatagramAndNoteInTheOrderTheyCame) {
                  More = Text.find("\n2 more datagrams came\n\nAt "), SecondAt = Text.find("Community: second\n");
     EXPECT_EQ(Nothing, 0u) << Text;
     EXPECT_TRUE(FirstAt < More && More < SecondAt && SecondAt != std::string::npos) << Text;
-    TKeptDatagram One, Two;
+    TTaken One, Two;
     ASSERT_TRUE(Store.At(0, One) && Store.At(1, Two));
     const std::string Trap = Two.Datagram;
     const std::string Capture = Written(Store, true);
@@ -128,7 +128,7 @@ TEST(Kept, IsBoundedClearedAndBroughtBack) {
     for (int Index = 0; Index < 8; ++Index) Store.Add(Kept("c" + std::to_string(Index)));
     EXPECT_EQ(Store.Datagrams(), 5u);
     EXPECT_EQ(Store.Forgotten(), 3u);
-    TKeptDatagram Oldest;
+    TTaken Oldest;
     ASSERT_TRUE(Store.At(0, Oldest));
     EXPECT_EQ(Oldest.Number, 4u);
     EXPECT_NE(Written(Store, false).find("3 older ones are not in this file"), std::string::npos);
@@ -138,7 +138,7 @@ TEST(Kept, IsBoundedClearedAndBroughtBack) {
     Store.Add(Kept("since"));
     Store.Undo();
     EXPECT_EQ(Store.Datagrams(), 5u) << "brought back within the bound";
-    TKeptDatagram Newest;
+    TTaken Newest;
     ASSERT_TRUE(Store.At(4, Newest));
     EXPECT_NE(KeptLines(Newest)[4].find("since"), std::string::npos);
     Store.Clear();
@@ -257,7 +257,7 @@ TEST_F(ListeningTest, DatagramsBeyondWhatWaitsAreCountedNotLost) {
     EXPECT_EQ(Batch.Entries.front().Lines.at(1), "Destination: ");
     // Every one kept, shown or not.
     EXPECT_EQ(Store.Datagrams(), TListening::MaxWaiting + Extra);
-    TKeptDatagram First;
+    TTaken First;
     ASSERT_TRUE(Store.At(0, First));
     EXPECT_EQ(First.Sender.Text(), "127.0.0.1");
     EXPECT_EQ(Batch.Entries.front().Kept, First.Number);

@@ -91,7 +91,7 @@ void KeyField(std::string& Key, std::string_view Field) {
 }
 
 // A datagram's row and, when Key is given, its fold key, from one reading.
-TDatagramRow RowAndKey(const TKeptDatagram& Kept, std::string* Key) {
+TDatagramRow RowAndKey(const TTaken& Kept, std::string* Key) {
     const TSummary& Summary = Kept.Summary;
     const TSecurityOutcome& Security = Kept.Security();
     TDatagramRow Row;
@@ -137,9 +137,9 @@ int64_t SecondOf(int64_t Ms) { return Ms >= 0 ? Ms / 1000 : (Ms - 999) / 1000; }
 
 }  // namespace
 
-TDatagramRow RowOf(const TKeptDatagram& Kept) { return RowAndKey(Kept, nullptr); }
+TDatagramRow RowOf(const TTaken& Kept) { return RowAndKey(Kept, nullptr); }
 
-std::string FoldKeyOf(const TKeptDatagram& Kept) {
+std::string FoldKeyOf(const TTaken& Kept) {
     std::string Key;
     RowAndKey(Kept, &Key);
     return Key;
@@ -191,7 +191,7 @@ std::string TDatagramList::TFilter::Narrowing() const {
     return "Only " + (Name.empty() ? std::string("datagrams") : Name) + (Sender.empty() ? "" : " from " + Sender);
 }
 
-TDatagramDetail DetailOf(const TKeptDatagram& Kept) {
+TDatagramDetail DetailOf(const TTaken& Kept) {
     return {Kept.Number, KeptLines(Kept), HexDump(Kept.Datagram), LayOutBytes(Kept.Datagram)};
 }
 
@@ -325,7 +325,7 @@ uint64_t TDatagramList::NumberAt(size_t Index) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Wanted.Fold) return Index < Live.size() ? Groups[Live[Index]].Latest : 0;
     if (Wanted.Narrows()) return Index < Matched.size() ? Matched[Index] : 0;
-    TKeptDatagram Datagram;
+    TTaken Datagram;
     return Store.At(Index, Datagram) ? Datagram.Number : 0;
 }
 
@@ -354,7 +354,7 @@ size_t TDatagramList::RowOfNumber(uint64_t Number) const {
         const auto Found = std::lower_bound(Matched.begin(), Matched.end(), Number);
         return Found != Matched.end() && *Found == Number ? static_cast<size_t>(Found - Matched.begin()) : Matched.size();
     }
-    TKeptDatagram First;
+    TTaken First;
     const size_t Count = Store.Datagrams();
     if (!Store.At(0, First) || Number < First.Number || Number - First.Number >= Count) return Count;
     return static_cast<size_t>(Number - First.Number);
@@ -379,7 +379,7 @@ bool TDatagramList::Row(size_t Index, TDatagramRow& Made) const {
             Number = Matched[Index];
         }
     }
-    TKeptDatagram Datagram;
+    TTaken Datagram;
     if (!(Number == 0 && !Folded ? Store.At(Index, Datagram) : Store.Find(Number, Datagram))) return false;
     Made = RowOf(Datagram);
     if (Folded) {
@@ -430,7 +430,7 @@ bool TDatagramList::AwaitScanned(int Ms) const {
     while (std::chrono::steady_clock::now() < Until) {
         {
             const std::lock_guard<std::mutex> Hold(Lock);
-            TKeptDatagram Newest;
+            TTaken Newest;
             const size_t Count = Store.Datagrams();
             const bool AllSeen = Count == 0 || (Store.At(Count - 1, Newest) && Scanned >= Newest.Number);
             if (Plain() || (CaughtUp && AllSeen)) return true;
@@ -440,14 +440,14 @@ bool TDatagramList::AwaitScanned(int Ms) const {
     return false;
 }
 
-bool TDatagramList::Matches(const TKeptDatagram& Datagram, const TFilter& Filter, const std::string& Text) const {
+bool TDatagramList::Matches(const TTaken& Datagram, const TFilter& Filter, const std::string& Text) const {
     if (!Filter.Sender.empty() && Datagram.Sender.Text() != Filter.Sender) return false;
     if (!Filter.Name.empty() && SummaryName(Datagram.Summary, Datagram.Datagram, Datagram.Security()) != Filter.Name)
         return false;
     if (Text.empty()) return true;
     // Its heading first, made from its summary: only where the text is not
     // there are its lines made, once.
-    const TDatagramView View = Datagram.View();
+    const TDatagramView View = ViewOf(Datagram);
     if (HoldsFolded(DatagramHeading(View, Datagram.Summary), Text)) return true;
     const TLines Lines = DatagramLines(View);
     for (size_t Line = 1; Line < Lines.size(); ++Line)
@@ -506,7 +506,7 @@ void TDatagramList::Compact() {
     for (uint32_t Index = 0; Index < Groups.size(); ++Index) Live.push_back(Index);
 }
 
-void TDatagramList::Fold(const TKeptDatagram& Datagram, const std::string* Key) {
+void TDatagramList::Fold(const TTaken& Datagram, const std::string* Key) {
     if (GroupOfDatagram.empty()) FoldedFirst = Datagram.Number;
     // Numbers the store let go before they were looked at are no group's.
     while (FoldedFirst + GroupOfDatagram.size() < Datagram.Number) GroupOfDatagram.push_back(TGroupIndex::None);
@@ -556,10 +556,10 @@ void TDatagramList::Scan() {
             }
         }
         Hold.unlock();
-        std::vector<TKeptDatagram> Next;
+        std::vector<TTaken> Next;
         if (!Again.empty()) {
             for (const uint64_t Number : Again)
-                if (TKeptDatagram Datagram; Store.Find(Number, Datagram)) Next.push_back(std::move(Datagram));
+                if (TTaken Datagram; Store.Find(Number, Datagram)) Next.push_back(std::move(Datagram));
         } else {
             Store.After(From, ScanAtATime, Next);
         }

@@ -58,13 +58,13 @@ struct TDatagramRow {
 inline constexpr const char* RowColumns[] = {"Time", "Sender", "Count", "Rate", "What", "Name", "Security", "Bindings", "Size"};
 inline constexpr size_t RowColumnCount = sizeof RowColumns / sizeof RowColumns[0];
 
-TDatagramRow RowOf(const TKeptDatagram& Kept);
+TDatagramRow RowOf(const TTaken& Kept);
 
 // What a datagram is the same as another in, for folding: its sender's
 // address, what came (version and PDU), its trap (for SNMPv1 also its
 // enterprise, numbers and agent address), its community or user and what
 // its security made of it, and how it failed. Bytes, to be hashed.
-std::string FoldKeyOf(const TKeptDatagram& Kept);
+std::string FoldKeyOf(const TTaken& Kept);
 
 // How often a fold's datagrams came: over the last RateSeconds before its
 // latest (or since its first, when it is younger), and at most in one
@@ -92,7 +92,7 @@ struct TDatagramDetail {
     std::string Dump;
     TByteLayout Layout;
 };
-TDatagramDetail DetailOf(const TKeptDatagram& Kept);
+TDatagramDetail DetailOf(const TTaken& Kept);
 
 class TDatagramList {
 public:
@@ -178,14 +178,14 @@ private:
     // Made afresh; for a text made longer, from what the shorter found
     // among the datagrams up to NarrowerUpTo.
     void Reset(std::deque<uint64_t> Narrower, uint64_t NarrowerUpTo);
-    bool Matches(const TKeptDatagram& Datagram, const TFilter& Filter, const std::string& Lowered) const;
+    bool Matches(const TTaken& Datagram, const TFilter& Filter, const std::string& Lowered) const;
     // Every kept datagram is a row: nothing to scan.
     bool Plain() const { return !Wanted.Narrows() && !Wanted.Fold; }
     // Lets go what the list keeps of datagrams the store let go; with Lock held.
     void Trim();
     // A datagram looked at while folding: into its group when it matched
     // (Key its fold key), or none; with Lock held.
-    void Fold(const TKeptDatagram& Datagram, const std::string* Key);
+    void Fold(const TTaken& Datagram, const std::string* Key);
     // The groups with none of their datagrams kept taken out; with Lock held.
     void Compact();
     // What the list keeps, in bytes, with Lock held; and told to the store.

@@ -270,7 +270,7 @@ void TDesk::FoldRepeats(bool Fold) {
 }
 
 void TDesk::OnlySenderOf(size_t Row) {
-    TKeptDatagram Datagram;
+    TTaken Datagram;
     if (!Store.Find(List.NumberAt(Row), Datagram)) return;
     TDatagramList::TFilter Filter = List.Filter();
     Filter.Sender = Datagram.Sender.Text();
@@ -299,7 +299,7 @@ void TDesk::Narrow(TDatagramList::TFilter Filter) {
 }
 
 void TDesk::RowChosen(size_t Row) {
-    TKeptDatagram Datagram;
+    TTaken Datagram;
     const uint64_t Number = List.NumberAt(Row);
     if (!Store.Find(Number, Datagram)) return;
     View.ShowDetail(DetailOf(Datagram));

@@ -33,32 +33,16 @@ size_t BytesOf(const TLines& Lines) {
     return Bytes;
 }
 
-// What is rare of a receive, kept apart when there is any.
-std::shared_ptr<const TKeptDatagram::TRare> RareOf(TSecurityOutcome&& Security, TPassedOver&& PassedOver) {
-    if (!Security.Checked && PassedOver.Empty()) return nullptr;
-    auto Rare = std::make_shared<TKeptDatagram::TRare>();
-    Rare->Security = std::move(Security);
-    Rare->Security.Reply.clear();  // what went back is not shown
-    Rare->PassedOver = std::move(PassedOver);
-    return Rare;
-}
-
-// A code of the receive's, kept small: every socket code fits, and any
-// other stands as one that does not.
-int16_t Small(int32_t Code) {
-    return Code >= INT16_MIN && Code <= INT16_MAX ? static_cast<int16_t>(Code) : INT16_MIN;
-}
-
 }  // namespace
 
-TKeptDatagram KeptOf(TTrapSNMP& Receiver) {
-    TKeptDatagram Kept;
+TTaken KeptOf(TTrapSNMP& Receiver) {
+    TTaken Kept;
     Kept.At = std::chrono::system_clock::now();
     Kept.Datagram = std::move(Receiver.Message.Packet);
     Kept.Sender = Receiver.From->Sender();
     Kept.Local = Receiver.From->Local();
-    Kept.ReceiveError = Small(Receiver.ReceiveError);
-    Kept.Bind6Error = Small(Receiver.Bind6Error);
+    Kept.ReceiveError = SmallCode(Receiver.ReceiveError);
+    Kept.Bind6Error = SmallCode(Receiver.Bind6Error);
     Kept.Acknowledged = Receiver.Acknowledged;
     Kept.AnswerLimited = Receiver.AnswerLimited;
     Kept.Rare = RareOf(std::move(Receiver.SecurityOutcome), std::move(Receiver.PassedOver));
@@ -66,15 +50,15 @@ TKeptDatagram KeptOf(TTrapSNMP& Receiver) {
     return Kept;
 }
 
-TKeptDatagram KeptOf(const TTrapAttempt& Attempt) {
+TTaken KeptOf(const TTrapAttempt& Attempt) {
     TFetchDetails Details = Attempt.Details;
-    TKeptDatagram Kept;
+    TTaken Kept;
     Kept.At = Attempt.ReceivedAt;
     Kept.Datagram = std::move(Details.Packet);
     Kept.Sender = TAddress::FromText(Details.SenderAddress, Details.SenderPort);
     Kept.Local = Details.Local;
-    Kept.ReceiveError = Small(Details.ReceiveError);
-    Kept.Bind6Error = Small(Details.Bind6Error);
+    Kept.ReceiveError = SmallCode(Details.ReceiveError);
+    Kept.Bind6Error = SmallCode(Details.Bind6Error);
     Kept.Acknowledged = Details.Acknowledged;
     Kept.AnswerLimited = Details.AnswerLimited;
     Kept.Rare = RareOf(std::move(Details.Security), std::move(Details.PassedOver));
@@ -82,28 +66,7 @@ TKeptDatagram KeptOf(const TTrapAttempt& Attempt) {
     return Kept;
 }
 
-const TSecurityOutcome& TKeptDatagram::Security() const {
-    static const TSecurityOutcome NotChecked;
-    return Rare != nullptr ? Rare->Security : NotChecked;
-}
-
-TDatagramView TKeptDatagram::View() const {
-    TDatagramView View;
-    View.Bytes = Datagram;
-    View.Sender = Sender;
-    View.At = At;
-    View.ReceiveError = ReceiveError;
-    View.Bind6Error = Bind6Error;
-    View.Acknowledged = Acknowledged;
-    View.AnswerLimited = AnswerLimited;
-    View.Security = Rare != nullptr ? &Rare->Security : nullptr;
-    View.PassedOver = Rare != nullptr ? &Rare->PassedOver : nullptr;
-    return View;
-}
-
-void Summarize(TKeptDatagram& Kept) { Kept.Summary = Summarize(Kept.Datagram, Kept.Security()); }
-
-TLines KeptLines(const TKeptDatagram& Kept) { return DatagramLines(Kept.View()); }
+TLines KeptLines(const TTaken& Kept) { return DatagramLines(ViewOf(Kept)); }
 
 std::string TKept::ForgottenLine() {
     return "Kerrowan keeps at most " + Counted(MostItems) + " datagrams or " + std::to_string(MostBytes >> 20) +
@@ -116,7 +79,7 @@ size_t TKept::StoredBytes(const TStored& Stored) {
     size_t Bytes = sizeof(TStored) + Stored.Size;
     if (Stored.Rare != nullptr) {
         const TSecurityOutcome& Security = Stored.Rare->Security;
-        Bytes += HeapOf(sizeof(TKeptDatagram::TRare) + 16);
+        Bytes += HeapOf(sizeof(TTaken::TRare) + 16);
         for (const std::string* Text : {&Security.ScopedPdu, &Security.PrivWords, &Security.ReplyWords,
                                         &Security.OtherEngineId, &Stored.Rare->PassedOver.Discovery.LastAddress,
                                         &Stored.Rare->PassedOver.TimeWindow.LastAddress})
@@ -125,7 +88,7 @@ size_t TKept::StoredBytes(const TStored& Stored) {
     return Bytes;
 }
 
-void TKept::TPart::Keep(TKeptDatagram&& Datagram) {
+void TKept::TPart::Keep(TTaken&& Datagram) {
     TStored Stored;
     Stored.At = Datagram.At.time_since_epoch().count();
     // No datagram is longer; what would be is kept to its first bytes.
@@ -144,9 +107,9 @@ void TKept::TPart::Keep(TKeptDatagram&& Datagram) {
     Datagrams.push_back(std::move(Stored));
 }
 
-TKeptDatagram TKept::TPart::Out(size_t Index) const {
+TTaken TKept::TPart::Out(size_t Index) const {
     const TStored& Stored = Datagrams[Index];
-    TKeptDatagram Datagram;
+    TTaken Datagram;
     Datagram.Number = First + Index;
     Datagram.At = std::chrono::system_clock::time_point(std::chrono::system_clock::duration(Stored.At));
     Datagram.Datagram = Ring.At(Stored.Place, Stored.Size);
@@ -166,7 +129,7 @@ size_t TKept::TPart::After(uint64_t Number) const {
     return static_cast<size_t>(std::min<uint64_t>(Datagrams.size(), Number - First + 1));
 }
 
-uint64_t TKept::Add(TKeptDatagram Datagram) {
+uint64_t TKept::Add(TTaken Datagram) {
     bool GiveBack = false;
     uint64_t Number = 0;
     {
@@ -288,7 +251,7 @@ void TKept::CountBeside(size_t Bytes) {
     Trim();
 }
 
-bool TKept::At(size_t Index, TKeptDatagram& Datagram) const {
+bool TKept::At(size_t Index, TTaken& Datagram) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Index >= Current.Datagrams.size()) return false;
     Datagram = Current.Out(Index);
@@ -304,14 +267,14 @@ TKept::TSince TKept::Since(uint64_t First) const {
     return Counts;
 }
 
-bool TKept::Find(uint64_t Number, TKeptDatagram& Datagram) const {
+bool TKept::Find(uint64_t Number, TTaken& Datagram) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Number < Current.First || Number - Current.First >= Current.Datagrams.size()) return false;
     Datagram = Current.Out(static_cast<size_t>(Number - Current.First));
     return true;
 }
 
-size_t TKept::After(uint64_t Number, size_t Most, std::vector<TKeptDatagram>& Into) const {
+size_t TKept::After(uint64_t Number, size_t Most, std::vector<TTaken>& Into) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     size_t Taken = 0;
     for (size_t Index = Current.After(Number); Index < Current.Datagrams.size() && Taken < Most; ++Index, ++Taken)
@@ -319,7 +282,7 @@ size_t TKept::After(uint64_t Number, size_t Most, std::vector<TKeptDatagram>& In
     return Taken;
 }
 
-bool TKept::NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams,
+bool TKept::NextFew(uint64_t& After, uint64_t Last, std::vector<TTaken>& Datagrams,
                     std::vector<TNote>& Notes) const {
     const std::lock_guard<std::mutex> Hold(Lock);
     size_t Index = Current.After(After);
@@ -360,11 +323,11 @@ bool TKept::WriteText(const TWrite& Write) const {
         return false;
     uint64_t After = 0;
     for (bool More = true; More;) {
-        std::vector<TKeptDatagram> Datagrams;
+        std::vector<TTaken> Datagrams;
         std::vector<TNote> Notes;
         More = NextFew(After, Last, Datagrams, Notes);
         auto Note = Notes.begin();
-        for (const TKeptDatagram& Datagram : Datagrams) {
+        for (const TTaken& Datagram : Datagrams) {
             for (; Note != Notes.end() && Note->Before <= Datagram.Number; ++Note)
                 if (!Put(Note->Lines, Note->Joined)) return false;
             if (!Put(KeptLines(Datagram), false)) return false;
@@ -384,10 +347,10 @@ bool TKept::WriteCapture(const TWrite& Write) const {
     std::string Chunk = CaptureHeader();
     uint64_t After = 0;
     for (bool More = true; More;) {
-        std::vector<TKeptDatagram> Datagrams;
+        std::vector<TTaken> Datagrams;
         std::vector<TNote> Notes;
         More = NextFew(After, Last, Datagrams, Notes);
-        for (const TKeptDatagram& Datagram : Datagrams) {
+        for (const TTaken& Datagram : Datagrams) {
             Chunk += CapturePacket({Datagram.Datagram, Datagram.Sender, Datagram.Local, Datagram.At});
             if (Chunk.size() < 65536) continue;
             if (!Write(Chunk)) return false;
@@ -424,7 +387,7 @@ bool TKept::WriteTextOf(const std::vector<uint64_t>& Numbers, const TWrite& Writ
     size_t Count = 0;
     if (Written != nullptr) *Written = 0;
     for (const uint64_t Number : Numbers) {
-        TKeptDatagram Datagram;
+        TTaken Datagram;
         if (Count >= Most) break;
         if (!Find(Number, Datagram)) continue;
         std::string Text = Count++ > 0 ? "\n" : "";
@@ -439,7 +402,7 @@ bool TKept::WriteCaptureOf(const std::vector<uint64_t>& Numbers, const TWrite& W
     TChunks Out(Write);
     if (!Out.Put(CaptureHeader())) return false;
     for (const uint64_t Number : Numbers) {
-        TKeptDatagram Datagram;
+        TTaken Datagram;
         if (Find(Number, Datagram) && !Out.Put(CapturePacket({Datagram.Datagram, Datagram.Sender, Datagram.Local, Datagram.At})))
             return false;
     }

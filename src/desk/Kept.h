@@ -24,51 +24,20 @@
 #include "base/ChunkedQueue.h"
 #include "show/TrapLines.h"
 #include "snmp/Summary.h"
+#include "snmp/Taken.h"
 #include "snmp/TrapAttempt.h"
 
 namespace kerrowan {
 
 using TLines = std::vector<std::string>;
 
-// One datagram as it came, with what its receive saw that its lines tell.
-struct TKeptDatagram {
-    uint64_t Number = 0;  // 1, 2, ... in the order taken, never reused
-    std::chrono::system_clock::time_point At;
-    std::string Datagram;
-    TAddress Sender;
-    TAddress Local;  // where it came: the address as the system told it, and the port
-    // Its receive's codes (0, or the empty datagram's; the IPv6 bind's),
-    // small as every such code is.
-    int16_t ReceiveError = 0;
-    int16_t Bind6Error = 0;
-    // It was an inform and its Response went back; or its answer was held back.
-    bool Acknowledged = false;
-    bool AnswerLimited = false;
-    // What is rare, apart: its security and what its receive passed over.
-    struct TRare {
-        TSecurityOutcome Security;
-        TPassedOver PassedOver;
-    };
-    std::shared_ptr<const TRare> Rare;
-    // What it is, read once when it was taken.
-    TSummary Summary;
-
-    const TSecurityOutcome& Security() const;
-    // As its lines need it.
-    TDatagramView View() const;
-};
-
-// Reads a datagram kept for its summary, from its bytes and what its
-// security made of it: once, when it is taken.
-void Summarize(TKeptDatagram& Kept);
-
 // What a receiver has just taken, kept, the datagram moved out of it; the
 // same of an attempt's; each read for its summary.
-TKeptDatagram KeptOf(TTrapSNMP& Receiver);
-TKeptDatagram KeptOf(const TTrapAttempt& Attempt);
+TTaken KeptOf(TTrapSNMP& Receiver);
+TTaken KeptOf(const TTrapAttempt& Attempt);
 
 // A datagram's lines, as the record shows them, made from its bytes.
-TLines KeptLines(const TKeptDatagram& Kept);
+TLines KeptLines(const TTaken& Kept);
 
 class TKept {
 public:
@@ -78,7 +47,7 @@ public:
     explicit TKept(size_t MostItems = TKept::MostItems, size_t MostBytes = TKept::MostBytes);
 
     // Keeps a datagram, numbered here; its number.
-    uint64_t Add(TKeptDatagram Datagram);
+    uint64_t Add(TTaken Datagram);
     // Keeps lines between the datagrams, after the last or, when After is
     // given, right after the datagram numbered After; Joined: as more lines
     // of that datagram's, with no blank line between.
@@ -134,9 +103,9 @@ public:
     // The kept datagram at Index (0 the oldest), for a list; the one
     // numbered Number; and up to Most of those numbered after Number, in
     // order, appended to Into (how many).
-    bool At(size_t Index, TKeptDatagram& Datagram) const;
-    bool Find(uint64_t Number, TKeptDatagram& Datagram) const;
-    size_t After(uint64_t Number, size_t Most, std::vector<TKeptDatagram>& Into) const;
+    bool At(size_t Index, TTaken& Datagram) const;
+    bool Find(uint64_t Number, TTaken& Datagram) const;
+    size_t After(uint64_t Number, size_t Most, std::vector<TTaken>& Into) const;
 
     // The line said once the oldest start to go for room.
     static std::string ForgottenLine();
@@ -161,7 +130,7 @@ private:
         TAddress Sender;
         TAddress Local;
         TSummary Summary;
-        std::shared_ptr<const TKeptDatagram::TRare> Rare;
+        std::shared_ptr<const TTaken::TRare> Rare;
     };
     struct TPart {
         TChunkedQueue<TStored> Datagrams;
@@ -171,9 +140,9 @@ private:
         size_t Bytes = 0;
         // The datagram at Index, as it came; the index of the first
         // numbered after Number.
-        TKeptDatagram Out(size_t Index) const;
+        TTaken Out(size_t Index) const;
         size_t After(uint64_t Number) const;
-        void Keep(TKeptDatagram&& Datagram);
+        void Keep(TTaken&& Datagram);
     };
     static size_t StoredBytes(const TStored& Stored);
     // Lets the oldest go, what Clear put aside first, until both parts are
@@ -183,7 +152,7 @@ private:
     void LetOldestGo(TPart& Part);
     // The items after those numbered up to After and no later than Last, a
     // few at a time; false when there are none.
-    bool NextFew(uint64_t& After, uint64_t Last, std::vector<TKeptDatagram>& Datagrams, std::vector<TNote>& Notes) const;
+    bool NextFew(uint64_t& After, uint64_t Last, std::vector<TTaken>& Datagrams, std::vector<TNote>& Notes) const;
 
     const size_t MaxItems;
     const size_t MaxBytes;

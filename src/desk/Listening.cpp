@@ -65,7 +65,7 @@ void TListening::Listen() {
             continue;
         }
         ++Count;
-        TKeptDatagram Datagram = KeptOf(Taking);
+        TTaken Datagram = KeptOf(Taking);
         bool Shown = false;
         {
             const std::lock_guard<std::mutex> Held(Lock);

@@ -268,6 +268,20 @@ std::vector<std::string> NothingLines(const TTrapAttempt& Attempt) {
 
 std::vector<std::string> DatagramLines(const TDatagramView& Datagram) { return Lines(Datagram, true); }
 
+TDatagramView ViewOf(const TTaken& Taken) {
+    TDatagramView View;
+    View.Bytes = Taken.Datagram;
+    View.Sender = Taken.Sender;
+    View.At = Taken.At;
+    View.ReceiveError = Taken.ReceiveError;
+    View.Bind6Error = Taken.Bind6Error;
+    View.Acknowledged = Taken.Acknowledged;
+    View.AnswerLimited = Taken.AnswerLimited;
+    View.Security = Taken.Rare != nullptr ? &Taken.Rare->Security : nullptr;
+    View.PassedOver = Taken.Rare != nullptr ? &Taken.Rare->PassedOver : nullptr;
+    return View;
+}
+
 std::string DatagramHeading(const TDatagramView& Datagram, const TSummary& Summary) {
     const std::string When = "At " + LocalTime(Datagram.At) + ": ";
     if (Datagram.ReceiveError != 0 || !Taken(Datagram.Bytes)) return When + "nothing";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "snmp/Summary.h"
+#include "snmp/Taken.h"
 #include "snmp/TrapAttempt.h"
 
 namespace kerrowan {
@@ -48,6 +49,8 @@ struct TDatagramView {
 // heading first; and the heading alone, as its summary gives it without
 // reading its bytes again: the same line.
 std::vector<std::string> DatagramLines(const TDatagramView& Datagram);
+// A datagram taken, as its lines see it.
+TDatagramView ViewOf(const TTaken& Taken);
 std::string DatagramHeading(const TDatagramView& Datagram, const TSummary& Summary);
 
 // The nine lines of a received trap, and a tenth when the datagram was not
