@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "desk/DatagramList.h"
+#include "receive/Press.h"
 #include "snmp/Security.h"
 #include "support/TestSupport.h"
 
@@ -22,7 +23,7 @@ const auto Noon = std::chrono::system_clock::time_point(std::chrono::seconds(1'7
 
 TTaken KeptFrom(const std::string& Datagram, const std::string& Sender = "127.0.0.1",
                        std::chrono::system_clock::time_point At = Noon) {
-    TTaken Kept = KeptOf(test::DecodedAttempt(Datagram));
+    TTaken Kept = TakenOf(test::DecodedAttempt(Datagram));
     Kept.Sender = TAddress::FromText(Sender, 40000);
     Kept.At = At;
     return Kept;

@@ -153,7 +153,7 @@ protected:
 
     // A desk on a port of the test's own, its press waiting WaitMs.
     std::unique_ptr<TDesk> MakeDesk(int32_t WaitMs = 2000, size_t MostKept = TKept::MostItems) {
-        auto Desk = std::make_unique<TDesk>(View, TDeskPlace{std::to_string(Port), WaitMs, MostKept});
+        auto Desk = std::make_unique<TDesk>(View, TDeskPlace{{Port, WaitMs}, MostKept});
         Desk->Start();
         return Desk;
     }
@@ -197,7 +197,8 @@ TEST_F(DeskTest, APressShowsItsDatagramAndCountsWhatElseCame) {
     });
     Desk->ReceiveClick();
     Sender.Stop();
-    EXPECT_EQ(View.TitleWhileBusy, "Kerrowan - listening on UDP port 162 for up to 5 s...");
+    // Where and how long it listens, as it was given.
+    EXPECT_EQ(View.TitleWhileBusy, "Kerrowan - listening on UDP port " + std::to_string(Port) + " for up to 2 s...");
     EXPECT_FALSE(View.ReceiveWhileBusy.Enabled);
     ASSERT_EQ(Desk->Record().Entries().size(), 1u);
     const TLines Lines = EntryLines(*Desk, 0);
@@ -255,7 +256,7 @@ TEST_F(DeskTest, APressWithNothingSaysSoAfterItsWait) {
     ASSERT_EQ(Lines.size(), 3u);
     EXPECT_NE(Lines[0].find(": nothing"), std::string::npos);
     EXPECT_EQ(Lines[1], "Nothing...");
-    EXPECT_EQ(Lines[2], "No datagram came to UDP port 162 within 5 s.");
+    EXPECT_EQ(Lines[2], "No datagram came to UDP port " + std::to_string(Port) + " within 300 ms.");
     EXPECT_EQ(Desk->Record().Entries()[0].Kept, 0u);
     EXPECT_EQ(Desk->Kept().Datagrams(), 0u);
 }
@@ -273,7 +274,7 @@ TEST_F(DeskTest, APressOnAHeldPortSaysWhyAtOnce) {
     const TLines Lines = EntryLines(*Desk, 0);
     ASSERT_GE(Lines.size(), 3u);
     EXPECT_EQ(Lines[1], "Nothing...");
-    EXPECT_EQ(Lines[2].rfind("Cannot listen on UDP port 162: " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse), 0), 0u)
+    EXPECT_EQ(Lines[2].rfind("Cannot listen on UDP port " + std::to_string(Port) + ": " + SocketErrorText(TUDPBlockSocket::ErrAddressInUse), 0), 0u)
         << Lines[2];
 #ifndef _WIN32
     // Under Wine the holder is a Linux process, which Windows does not see.
@@ -451,8 +452,8 @@ TEST_F(DeskTest, KeepListeningShowsEachDatagramCountsTheRestAndStops) {
     EXPECT_EQ(View.Buttons[TButton::Keep], (TButtonFace{"&Stop", true}));
     EXPECT_FALSE(View.Buttons[TButton::Receive].Enabled);
     EXPECT_EQ(View.TimerMs, TDesk::BatchMs);
-    EXPECT_EQ(View.Title.rfind("Kerrowan - listening on UDP port 162 since ", 0), 0u) << View.Title;
-    const size_t Sent = TListening::MaxWaiting + 5;
+    EXPECT_EQ(View.Title.rfind("Kerrowan - listening on UDP port " + std::to_string(Port) + " since ", 0), 0u) << View.Title;
+    const size_t Sent = TWindowBatches::MaxWaiting + 5;
     for (size_t Index = 0; Index < Sent; ++Index) TrapTo("kept")();
     for (int Tick = 0; Tick < 3000 && Desk->Listened().Shown + Desk->Listened().NotShown < Sent; ++Tick) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -461,7 +462,7 @@ TEST_F(DeskTest, KeepListeningShowsEachDatagramCountsTheRestAndStops) {
     Desk->KeepListeningClick();
     EXPECT_FALSE(Desk->KeepingOn());
     EXPECT_EQ(Desk->Listened().Shown + Desk->Listened().NotShown, Sent);
-    EXPECT_GE(Desk->Listened().Shown, TListening::MaxWaiting);
+    EXPECT_GE(Desk->Listened().Shown, TWindowBatches::MaxWaiting);
     EXPECT_EQ(View.TimerMs, 0);
     EXPECT_EQ(View.Title, "Kerrowan");
     EXPECT_EQ(View.Buttons[TButton::Keep], (TButtonFace{"&Keep listening", true}));
@@ -473,7 +474,7 @@ TEST_F(DeskTest, KeepListeningShowsEachDatagramCountsTheRestAndStops) {
     // Every one kept, shown or not; the session opened and closed with lines of its own.
     EXPECT_EQ(Desk->Kept().Datagrams(), Sent);
     const TLines Opening = EntryLines(*Desk, 0), Closing = Desk->Record().Entries().back().Lines;
-    EXPECT_EQ(Opening[0].rfind("Keep listening on UDP port 162 since ", 0), 0u) << Opening[0];
+    EXPECT_EQ(Opening[0].rfind("Keep listening on UDP port " + std::to_string(Port) + " since ", 0), 0u) << Opening[0];
     ASSERT_EQ(Closing.size(), 1u);
     EXPECT_EQ(Closing[0].rfind("Kept listening from ", 0), 0u) << Closing[0];
     EXPECT_NE(Closing[0].find(": 55 datagrams taken, " + std::to_string(Desk->Listened().Shown) + " shown, 55 still kept, "),
@@ -508,7 +509,7 @@ TEST_F(DeskTest, AFloodKeptIsSavedWhole) {
     const size_t Kept = Desk->Kept().Datagrams();
     EXPECT_NE(Closing.find(" datagrams taken, "), std::string::npos) << Closing;
     EXPECT_NE(Closing.find(" shown, " + Counted(Kept) + " still kept, "), std::string::npos) << Closing;
-    EXPECT_GT(Kept, TListening::MaxWaiting) << "too few came through to be more than one batch";
+    EXPECT_GT(Kept, TWindowBatches::MaxWaiting) << "too few came through to be more than one batch";
     View.SaveAs = Root / "flood.pcap";
     Desk->SaveClick();
     ASSERT_TRUE(View.Warnings.empty()) << View.Warnings.front();

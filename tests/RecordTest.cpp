@@ -12,7 +12,9 @@
 #include "snmp/Security.h"
 #include "support/TestSupport.h"
 #include "desk/Kept.h"
-#include "desk/Listening.h"
+#include "desk/Batches.h"
+#include "receive/Listening.h"
+#include "receive/Press.h"
 #include "show/TrapLines.h"
 #include "desk/MibLoading.h"
 #include "show/ValueText.h"
@@ -27,7 +29,7 @@ TRecordEntry Entry(const std::string& Line) { return {{"At 2026-12-14T10:00:00+0
 TTaken Kept(const std::string& Community) {
     test::TrapFields Fields;
     Fields.Community = Community;
-    return KeptOf(test::DecodedAttempt(test::TrapDatagram(Fields)));
+    return TakenOf(test::DecodedAttempt(test::TrapDatagram(Fields)));
 }
 
 std::string Written(const TKept& Store, bool Capture) {
@@ -219,7 +221,7 @@ TEST(Kept, ANoteStandsRightAfterTheDatagramItFollows) {
 // A kept datagram's lines are the attempt's, made again from what was kept.
 TEST(Kept, ADatagramsLinesAreMadeAgainAsTheyWere) {
     const TTrapAttempt Attempt = test::DecodedAttempt(test::TrapDatagram({}));
-    EXPECT_EQ(KeptLines(KeptOf(Attempt)), AttemptLines(Attempt));
+    EXPECT_EQ(KeptLines(TakenOf(Attempt)), AttemptLines(Attempt));
 }
 
 // A security model with no users: nothing is checked.
@@ -229,13 +231,15 @@ public:
 };
 
 // Keep listening's receiver on a port of the test's own, its datagrams
-// sent before the window takes any.
+// sent before the window takes any, handed to the store and the window's
+// batches.
 class ListeningTest : public ::testing::Test {
 protected:
     TNoUsers NoUsers;
     const uint16_t Port = test::FreeUdpPort();
     TKept Store;
-    TListening Listening{NoUsers, Store, std::to_string(Port)};
+    TWindowBatches Batches;
+    TListening Listening{NoUsers, {Port, 5000}, {&Store, &Batches}};
 
     // Waits until the receiver has taken Count datagrams (or gives up after 30 s).
     bool AwaitReceived(uint64_t Count) {
@@ -249,27 +253,27 @@ TEST_F(ListeningTest, DatagramsBeyondWhatWaitsAreCountedNotLost) {
     TTrapAttempt Failure;
     ASSERT_TRUE(Listening.Start(Failure));
     const size_t Extra = 7;
-    for (size_t Index = 0; Index < TListening::MaxWaiting + Extra; ++Index) test::SendUdp(Port, test::TrapDatagram({}));
-    ASSERT_TRUE(AwaitReceived(TListening::MaxWaiting + Extra));
-    TListening::TBatch Batch = Listening.Take();
-    EXPECT_EQ(Batch.Entries.size(), TListening::MaxWaiting);
+    for (size_t Index = 0; Index < TWindowBatches::MaxWaiting + Extra; ++Index) test::SendUdp(Port, test::TrapDatagram({}));
+    ASSERT_TRUE(AwaitReceived(TWindowBatches::MaxWaiting + Extra));
+    TWindowBatches::TBatch Batch = Batches.TakeBatch(Listening.Dropped());
+    EXPECT_EQ(Batch.Entries.size(), TWindowBatches::MaxWaiting);
     EXPECT_EQ(Batch.NotShown, Extra);
     EXPECT_EQ(Batch.Entries.front().Lines.at(1), "Destination: ");
     // Every one kept, shown or not.
-    EXPECT_EQ(Store.Datagrams(), TListening::MaxWaiting + Extra);
+    EXPECT_EQ(Store.Datagrams(), TWindowBatches::MaxWaiting + Extra);
     TTaken First;
     ASSERT_TRUE(Store.At(0, First));
     EXPECT_EQ(First.Sender.Text(), "127.0.0.1");
     EXPECT_EQ(Batch.Entries.front().Kept, First.Number);
     // A window appends the entries, then the count of those not shown.
-    const std::vector<TRecordEntry> Appended = TListening::TBatch(Batch).ToAppend();
-    ASSERT_EQ(Appended.size(), TListening::MaxWaiting + 1);
-    EXPECT_EQ(Appended.back().Lines, std::vector<std::string>{TListening::NotShownLine(Extra)});
+    const std::vector<TRecordEntry> Appended = TWindowBatches::TBatch(Batch).ToAppend();
+    ASSERT_EQ(Appended.size(), TWindowBatches::MaxWaiting + 1);
+    EXPECT_EQ(Appended.back().Lines, std::vector<std::string>{TWindowBatches::NotShownLine(Extra)});
     // Taken once: the next batch starts afresh.
-    Batch = Listening.Take();
+    Batch = Batches.TakeBatch(Listening.Dropped());
     EXPECT_TRUE(Batch.Entries.empty());
     EXPECT_EQ(Batch.NotShown, 0u);
-    EXPECT_EQ(TListening::NotShownLine(Extra), "7 datagrams not shown here: they came faster than the window could show "
+    EXPECT_EQ(TWindowBatches::NotShownLine(Extra), "7 datagrams not shown here: they came faster than the window could show "
                                                 "them, and are kept for Save with the rest");
 }
 
@@ -314,7 +318,8 @@ TEST(Listening, ProbesAreCountedAndSaidAndEachSessionCountsFromZero) {
     } Answering;
     const uint16_t Port = test::FreeUdpPort();
     TKept Store;
-    TListening Listening(Answering, Store, std::to_string(Port));
+    TWindowBatches Batches;
+    TListening Listening(Answering, {Port, 5000}, {&Store, &Batches});
     TTrapAttempt Failure;
     ASSERT_TRUE(Listening.Start(Failure));
     test::SendUdp(Port, test::TrapDatagram({}));
@@ -326,10 +331,10 @@ TEST(Listening, ProbesAreCountedAndSaidAndEachSessionCountsFromZero) {
     EXPECT_EQ(Listening.Received(), 1u);
     EXPECT_EQ(Listening.PassedOver(), 3u);
     // Said once the receive has waited past them.
-    TListening::TBatch Batch;
+    TWindowBatches::TBatch Batch;
     for (int Tick = 0; Tick < 300 && Batch.PassedOver.Empty(); ++Tick) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        TListening::TBatch More = Listening.Take();
+        TWindowBatches::TBatch More = Batches.TakeBatch(Listening.Dropped());
         Batch.PassedOver.Add(More.PassedOver);
         for (TRecordEntry& Entry : More.Entries) Batch.Entries.push_back(std::move(Entry));
     }
@@ -342,6 +347,44 @@ TEST(Listening, ProbesAreCountedAndSaidAndEachSessionCountsFromZero) {
     ASSERT_TRUE(Listening.Start(Failure));
     EXPECT_EQ(Listening.Received(), 0u);
     EXPECT_EQ(Listening.PassedOver(), 0u);
+}
+
+// An outlet that is slow never slows receiving: the store beside it keeps
+// every datagram as it comes, and what the slow one could not take in time
+// is counted, so that taken and not taken add up to what came.
+TEST(Listening, ASlowOutletNeitherSlowsReceivingNorLosesSilently) {
+    class TSlow : public TOutlet {
+    public:
+        void Take(TTakenBatch& Batch) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Taken += Batch.Datagrams.size();
+        }
+        std::atomic<uint64_t> Taken{0};
+    } Slow;
+    TQueuedOutlet Queued(Slow, 100);
+    TNoUsers NoUsers;
+    const uint16_t Port = test::FreeUdpPort();
+    TKept Store;
+    TListening Listening(NoUsers, {Port, 5000}, {&Store, &Queued});
+    TTrapAttempt Failure;
+    ASSERT_TRUE(Listening.Start(Failure));
+    TUDPBlockSocket Flooder;
+    test::OpenAndBind(Flooder, "127.0.0.1", "0");
+    constexpr uint64_t Sent = 3000;
+    const std::string Trap = test::TrapDatagram({});
+    for (uint64_t Index = 0; Index < Sent; ++Index) {
+        Flooder.SendTo("127.0.0.1", Port, Trap);
+        if (Index % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int Tick = 0; Tick < 3000 && Listening.Received() < Sent; ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Listening.Received(), Sent) << "dropped by the system: " << Listening.Dropped();
+    EXPECT_EQ(Store.Datagrams(), Sent) << "the store kept what came while the slow outlet took its time";
+    EXPECT_LT(Slow.Taken.load(), Sent) << "the slow outlet took everything before the store had it all";
+    Listening.Stop();
+    ASSERT_TRUE(Queued.Drain(30000));
+    EXPECT_GT(Queued.NotTaken(), 0u);
+    EXPECT_EQ(Slow.Taken.load() + Queued.NotTaken(), Sent);
 }
 
 // MIB files added, fixed or chosen while the program runs are read again

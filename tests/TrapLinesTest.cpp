@@ -20,7 +20,7 @@ namespace {
 
 using test::Hex;
 
-// A decoded trap as FetchAttempt hands it over, with the datagram it came in.
+// A decoded trap as a press hands it over, with the datagram it came in.
 TTrapAttempt ReceivedTrap() {
     test::TrapFields Fields;
     Fields.Specific = 3;

@@ -9,6 +9,7 @@
 #include "show/Reasons.h"
 #include "show/SecurityLines.h"
 #include "show/SessionLines.h"
+#include "receive/Press.h"
 #include "show/TrapLines.h"
 
 namespace kerrowan {
@@ -17,7 +18,7 @@ TDesk::TDesk(TDeskView& View, TDeskPlace Place)
     : View(View),
       Place(std::move(Place)),
       Store(this->Place.MostKept, this->Place.MostKeptBytes),
-      Listening(Setup.Security(), Store, this->Place.Port) {}
+      Listening(Setup.Security(), this->Place.Place, Outlets) {}
 
 TDesk::~TDesk() { Listening.Stop(); }
 
@@ -65,22 +66,21 @@ void TDesk::WhilePainting(const std::string& Doing, const std::function<void()>&
 // the datagram that came is kept, and goes to the record at once.
 TTrapAttempt TDesk::AttemptWhilePainting() {
     TTrapAttempt Attempt;
-    WhilePainting(ListeningTitle(), [&] {
+    WhilePainting(ListeningTitle(Place.Place), [&] {
         Setup.Refresh();
-        Attempt = FetchAttempt(
-            &Setup.Security(),
-            [this](const TTrapAttempt& First) {
-                // The lines are made here, off the window's thread.
-                PressKept = Store.Add(KeptOf(First));
-                auto Entry = std::make_shared<TRecordEntry>(TRecord::EntryOf(First, PressKept));
-                View.Post([this, Entry] {
-                    AppendEntry(std::move(*Entry));
-                    // It listens no more: what it reads now came with the datagram.
-                    View.SetTitle(Title);
-                });
-            },
-            // What came right after it is kept too, in the order it came.
-            [this](TTrapSNMP& Receiver) { Store.Add(KeptOf(Receiver)); }, Place.Port, Place.WaitMs);
+        // What came, and what came right after it, go to the store alone:
+        // the press shows its own datagram.
+        Attempt = Press(Place.Place, &Setup.Security(), {&Store}, [this](const TTrapAttempt& First) {
+            // Kept first by the store, which numbered it; the lines are made
+            // here, off the window's thread.
+            PressKept = Store.NextNumber() - 1;
+            auto Entry = std::make_shared<TRecordEntry>(TRecord::EntryOf(First, PressKept));
+            View.Post([this, Entry] {
+                AppendEntry(std::move(*Entry));
+                // It listens no more: what it reads now came with the datagram.
+                View.SetTitle(Title);
+            });
+        });
     });
     return Attempt;
 }
@@ -137,7 +137,9 @@ void TDesk::KeepListeningClick() {
     }
     Tally = {};
     SessionFirst = Store.NextNumber();
-    AppendLines({SessionOpening(Listening.Since(), Listening.BufferBytes(), Listening.Ipv6(), Listening.DropsCounted())});
+    Batches.Reset();
+    AppendLines({SessionOpening(Place.Place, Listening.Since(), Listening.BufferBytes(), Listening.Ipv6(),
+                                Listening.DropsCounted())});
     ShowButtons();
     View.StartTimer(BatchMs);
     ShowKeepListeningTitle();
@@ -151,7 +153,7 @@ void TDesk::WindowClosing() {
 }
 
 void TDesk::TakeBatch() {
-    TListening::TBatch Batch = Listening.Take();
+    TWindowBatches::TBatch Batch = Batches.TakeBatch(Listening.Dropped());
     Tally.Shown += Batch.Entries.size();
     Tally.NotShown += Batch.NotShown;
     // What was passed over and dropped is kept among the datagrams too.
@@ -163,7 +165,7 @@ void TDesk::TakeBatch() {
 }
 
 void TDesk::ShowKeepListeningTitle() {
-    View.SetTitle(KeepListeningTitle(Listening.Since(), Listening.Received(), Listening.PassedOver()));
+    View.SetTitle(KeepListeningTitle(Place.Place, Listening.Since(), Listening.Received(), Listening.PassedOver()));
 }
 
 void TDesk::SayForgotten() {

@@ -14,19 +14,18 @@
 #include "desk/DatagramList.h"
 #include "desk/DeskView.h"
 #include "desk/Kept.h"
-#include "desk/Listening.h"
+#include "desk/Batches.h"
 #include "desk/MibLoading.h"
 #include "desk/Record.h"
 #include "desk/UserSetup.h"
+#include "receive/Listening.h"
 
 namespace kerrowan {
 
-// Where a press and Keep listening listen, and how long a press waits: UDP
-// port 162 for 5 s, unless a test says otherwise.
+// Where a press and Keep listening listen, and how long a press waits; and
+// how much is kept: as Kept.h says, unless a test says otherwise.
 struct TDeskPlace {
-    std::string Port = TTrapPDU::DefaultPort;
-    int32_t WaitMs = TTrapSNMP::DefaultTimeoutMs;
-    // How much is kept: as much as Kept.h says, unless a test says otherwise.
+    TListeningPlace Place;
     size_t MostKept = TKept::MostItems;
     size_t MostKeptBytes = TKept::MostBytes;
 };
@@ -164,6 +163,10 @@ private:
     TRecord Shown;
     TKept Store;
     TDatagramList List{Store};
+    TWindowBatches Batches;
+    // Receiving's outlets: the store first, which numbers what it keeps,
+    // then the window's batches.
+    std::vector<TOutlet*> Outlets{&Store, &Batches};
     TListening Listening;
     std::filesystem::path SaveFolder;  // where the last Save went
     bool Open = false;                 // the list beside the record

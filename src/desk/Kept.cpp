@@ -35,37 +35,6 @@ size_t BytesOf(const TLines& Lines) {
 
 }  // namespace
 
-TTaken KeptOf(TTrapSNMP& Receiver) {
-    TTaken Kept;
-    Kept.At = std::chrono::system_clock::now();
-    Kept.Datagram = std::move(Receiver.Message.Packet);
-    Kept.Sender = Receiver.From->Sender();
-    Kept.Local = Receiver.From->Local();
-    Kept.ReceiveError = SmallCode(Receiver.ReceiveError);
-    Kept.Bind6Error = SmallCode(Receiver.Bind6Error);
-    Kept.Acknowledged = Receiver.Acknowledged;
-    Kept.AnswerLimited = Receiver.AnswerLimited;
-    Kept.Rare = RareOf(std::move(Receiver.SecurityOutcome), std::move(Receiver.PassedOver));
-    Summarize(Kept);
-    return Kept;
-}
-
-TTaken KeptOf(const TTrapAttempt& Attempt) {
-    TFetchDetails Details = Attempt.Details;
-    TTaken Kept;
-    Kept.At = Attempt.ReceivedAt;
-    Kept.Datagram = std::move(Details.Packet);
-    Kept.Sender = TAddress::FromText(Details.SenderAddress, Details.SenderPort);
-    Kept.Local = Details.Local;
-    Kept.ReceiveError = SmallCode(Details.ReceiveError);
-    Kept.Bind6Error = SmallCode(Details.Bind6Error);
-    Kept.Acknowledged = Details.Acknowledged;
-    Kept.AnswerLimited = Details.AnswerLimited;
-    Kept.Rare = RareOf(std::move(Details.Security), std::move(Details.PassedOver));
-    Summarize(Kept);
-    return Kept;
-}
-
 TLines KeptLines(const TTaken& Kept) { return DatagramLines(ViewOf(Kept)); }
 
 std::string TKept::ForgottenLine() {
@@ -88,7 +57,7 @@ size_t TKept::StoredBytes(const TStored& Stored) {
     return Bytes;
 }
 
-void TKept::TPart::Keep(TTaken&& Datagram) {
+void TKept::TPart::Keep(const TTaken& Datagram) {
     TStored Stored;
     Stored.At = Datagram.At.time_since_epoch().count();
     // No datagram is longer; what would be is kept to its first bytes.
@@ -102,7 +71,7 @@ void TKept::TPart::Keep(TTaken&& Datagram) {
     Stored.Sender = Datagram.Sender;
     Stored.Local = Datagram.Local;
     Stored.Summary = Datagram.Summary;
-    Stored.Rare = std::move(Datagram.Rare);
+    Stored.Rare = Datagram.Rare;
     if (Datagrams.empty()) First = Datagram.Number;
     Datagrams.push_back(std::move(Stored));
 }
@@ -130,20 +99,28 @@ size_t TKept::TPart::After(uint64_t Number) const {
 }
 
 uint64_t TKept::Add(TTaken Datagram) {
+    TTakenBatch One;
+    One.Datagrams.push_back(std::move(Datagram));
+    Take(One);
+    return One.Datagrams.front().Number;
+}
+
+void TKept::Take(TTakenBatch& Batch) {
     bool GiveBack = false;
-    uint64_t Number = 0;
     {
         const std::lock_guard<std::mutex> Hold(Lock);
-        Number = Datagram.Number = Next++;
-        Current.Keep(std::move(Datagram));
-        Current.Bytes += StoredBytes(Current.Datagrams.back());
-        Trim();
+        for (TTaken& Datagram : Batch.Datagrams) {
+            Datagram.Number = Next++;
+            // Its bytes are copied into the ring; what it holds apart is shared.
+            Current.Keep(Datagram);
+            Current.Bytes += StoredBytes(Current.Datagrams.back());
+            Trim();
+        }
         GiveBack = LetGoBytes >= GiveBackAfter;
         if (GiveBack) LetGoBytes = 0;
     }
     // What went for room is handed back now and then, out of the lock.
     if (GiveBack) GiveBackFreedMemory();
-    return Number;
 }
 
 void TKept::AddNote(TLines Lines, bool Joined, uint64_t After) {

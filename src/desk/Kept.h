@@ -25,21 +25,18 @@
 #include "show/TrapLines.h"
 #include "snmp/Summary.h"
 #include "snmp/Taken.h"
+#include "receive/Outlet.h"
 #include "snmp/TrapAttempt.h"
 
 namespace kerrowan {
 
 using TLines = std::vector<std::string>;
 
-// What a receiver has just taken, kept, the datagram moved out of it; the
-// same of an attempt's; each read for its summary.
-TTaken KeptOf(TTrapSNMP& Receiver);
-TTaken KeptOf(const TTrapAttempt& Attempt);
-
 // A datagram's lines, as the record shows them, made from its bytes.
 TLines KeptLines(const TTaken& Kept);
 
-class TKept {
+// The store is the first outlet of receiving: it numbers what it keeps.
+class TKept : public TOutlet {
 public:
     static constexpr size_t MostItems = 1000000;
     static constexpr size_t MostBytes = size_t{256} << 20;
@@ -48,6 +45,8 @@ public:
 
     // Keeps a datagram, numbered here; its number.
     uint64_t Add(TTaken Datagram);
+    // Keeps a batch handed on by receiving, numbering each in it.
+    void Take(TTakenBatch& Batch) override;
     // Keeps lines between the datagrams, after the last or, when After is
     // given, right after the datagram numbered After; Joined: as more lines
     // of that datagram's, with no blank line between.
@@ -142,7 +141,7 @@ private:
         // numbered after Number.
         TTaken Out(size_t Index) const;
         size_t After(uint64_t Number) const;
-        void Keep(TTaken&& Datagram);
+        void Keep(const TTaken& Datagram);
     };
     static size_t StoredBytes(const TStored& Stored);
     // Lets the oldest go, what Clear put aside first, until both parts are

@@ -92,6 +92,10 @@ public:
     std::string SenderAddress() const;
     uint16_t SenderPort() const;
     TAddress Sender() const { return TAddress::Of(LastSender); }
+    // The system's handle, for a receiver that takes batches of its own.
+    platform::SocketHandle Native() const { return Handle; }
+    // Where a datagram came: To as the system told it, else the address bound.
+    TAddress LocalOf(const sockaddr_storage& To) const;
     // Where the last datagram received came: its local address and port.
     const TAddress& Local() const { return LastLocal; }
     int Family() const { return AddressFamily; }
@@ -105,8 +109,6 @@ private:
     // Takes a socket the helper bound for Family, or its bind's error.
     void TakeBound(platform::SocketHandle Bound, int32_t Error, int Family);
     void ReadBound();
-    // Where a datagram came: To as the system told it, else the address bound.
-    TAddress LocalOf(const sockaddr_storage& To) const;
 
     platform::SocketHandle Handle = platform::InvalidSocket;
     int AddressFamily = AF_INET;

@@ -294,19 +294,6 @@ inline void SetV6Only(SocketHandle Handle) {
     setsockopt(Handle, IPPROTO_IPV6, IPV6_V6ONLY, &On, sizeof On);
 }
 
-// Asks the system to give, with each datagram, its count of the datagrams
-// it dropped on this socket for want of room (Linux's SO_RXQ_OVFL); false
-// where it cannot.
-inline bool CountDrops(SocketHandle Handle) {
-#ifdef SO_RXQ_OVFL
-    const int On = 1;
-    return setsockopt(Handle, SOL_SOCKET, SO_RXQ_OVFL, &On, sizeof On) == 0;
-#else
-    (void)Handle;
-    return false;
-#endif
-}
-
 // The system's count of datagrams dropped on this socket for want of room,
 // read now (Linux's SO_MEMINFO), where it tells one; false where not.
 inline bool DroppedNow(SocketHandle Handle, uint32_t& Drops) {
@@ -322,6 +309,13 @@ inline bool DroppedNow(SocketHandle Handle, uint32_t& Drops) {
     (void)Drops;
     return false;
 #endif
+}
+
+// Whether the system tells how many datagrams it dropped on this socket
+// for want of room, when asked (no word comes with each datagram).
+inline bool CountDrops(SocketHandle Handle) {
+    uint32_t Ignored = 0;
+    return DroppedNow(Handle, Ignored);
 }
 
 // A receive buffer as large as the system gives a plain user: Linux's

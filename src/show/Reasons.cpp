@@ -60,8 +60,8 @@ std::string HelperAdvice(int32_t Code, const TBindFailure& Failure) {
     }
 }
 
-std::string BindFailureLine(int32_t Code, const TBindFailure& Failure) {
-    std::string Line = std::string("Cannot listen on UDP port ") + TTrapPDU::DefaultPort + ": " + SocketErrorText(Code);
+std::string BindFailureLine(int32_t Code, const TBindFailure& Failure, const TListeningPlace& Place) {
+    std::string Line = "Cannot listen on " + Place.PortWords() + ": " + SocketErrorText(Code);
     if (!Failure.HelperPath.empty()) return Line + HelperAdvice(Code, Failure);
     if (const std::string Holder = HolderWords(Failure); !Holder.empty())
         Line += "; it is held by " + Holder;
@@ -72,20 +72,20 @@ std::string BindFailureLine(int32_t Code, const TBindFailure& Failure) {
 }
 
 // "UDP port 162 within 5 s", with the word given before the wait.
-std::string PortAndWait(const std::string& Before) {
-    return "UDP port " + std::string(TTrapPDU::DefaultPort) + " " + Before + " " +
-           std::to_string(TTrapSNMP::DefaultTimeoutMs / 1000) + " s";
+std::string PortAndWait(const TListeningPlace& Place, const std::string& Before) {
+    return Place.PortWords() + " " + Before + " " + Place.WaitWords();
 }
 
 }  // namespace
 
 std::string NothingReason(const TTrapAttempt& Attempt) {
     const TFetchDetails& Details = Attempt.Details;
-    if (Details.BindError != 0) return BindFailureLine(Details.BindError, Attempt.BindFailure);
+    if (Details.BindError != 0) return BindFailureLine(Details.BindError, Attempt.BindFailure, Attempt.Place);
     switch (Details.ReceiveError) {
         case TUDPBlockSocket::ErrTimedOut:
-            if (!Details.PassedOver.Empty()) return OnlyPassedOverReason(Details.PassedOver, PortAndWait("within"));
-            return "No datagram came to " + PortAndWait("within") + ".";
+            if (!Details.PassedOver.Empty())
+                return OnlyPassedOverReason(Details.PassedOver, PortAndWait(Attempt.Place, "within"));
+            return "No datagram came to " + PortAndWait(Attempt.Place, "within") + ".";
         case TUDPBlockSocket::ErrEmptyDatagram: return "An empty datagram came from " + SenderText(Details) + ".";
         case 0:
             return "A datagram of " + std::to_string(Details.Packet.size()) + " bytes from " + SenderText(Details) +
@@ -107,19 +107,20 @@ std::string ShellWord(const std::string& Text) {
     return Quoted + "'";
 }
 
-std::string Ipv6Line(int32_t Bind6Error) {
-    const std::string Port = "UDP port " + std::string(TTrapPDU::DefaultPort);
+std::string Ipv6Line(int32_t Bind6Error, uint16_t Listened) {
+    const std::string Port = "UDP port " + std::to_string(Listened);
     if (Bind6Error == TUDPBlockSocket::ErrFamilyUnsupported)
         return "IPv6: this machine has none, so only IPv4 senders could reach " + Port + ".";
     return "IPv6: " + Port + " could not be listened on over IPv6 (" + SocketErrorText(Bind6Error) +
            "), so only IPv4 senders could reach it.";
 }
 
-std::string ListeningTitle() { return "Kerrowan - listening on " + PortAndWait("for up to") + "..."; }
+std::string ListeningTitle(const TListeningPlace& Place) { return "Kerrowan - listening on " + PortAndWait(Place, "for up to") + "..."; }
 
-std::string KeepListeningTitle(std::chrono::system_clock::time_point Since, uint64_t Count, uint64_t PassedOver) {
+std::string KeepListeningTitle(const TListeningPlace& Place, std::chrono::system_clock::time_point Since, uint64_t Count,
+                               uint64_t PassedOver) {
     // The local time of day out of the whole date and time.
-    return "Kerrowan - listening on UDP port " + std::string(TTrapPDU::DefaultPort) + " since " +
+    return "Kerrowan - listening on " + Place.PortWords() + " since " +
            LocalTime(Since).substr(11, 8) + ", " + Counted(Count) + (Count == 1 ? " datagram" : " datagrams") +
            (PassedOver > 0 ? ", " + Counted(PassedOver) + " passed over" : "");
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "snmp/Place.h"
 #include "snmp/TrapAttempt.h"
 
 namespace kerrowan {
@@ -21,15 +22,17 @@ std::string NothingReason(const TTrapAttempt& Attempt);
 // at most the first 64, and a mark when there are more.
 std::string FirstBytes(std::string_view Datagram);
 
-// Why an attempt could listen on IPv4 alone, from its IPv6 bind's error.
-std::string Ipv6Line(int32_t Bind6Error);
+// Why an attempt could listen on IPv4 alone on UDP port Port, from its
+// IPv6 bind's error.
+std::string Ipv6Line(int32_t Bind6Error, uint16_t Port);
 
 // The window's title while an attempt listens, saying where and how long.
-std::string ListeningTitle();
+std::string ListeningTitle(const TListeningPlace& Place);
 
-// The window's title while it keeps listening: since when, how many
+// The window's title while it keeps listening: where, since when, how many
 // datagrams came, and how many were answered and passed over.
-std::string KeepListeningTitle(std::chrono::system_clock::time_point Since, uint64_t Count, uint64_t PassedOver);
+std::string KeepListeningTitle(const TListeningPlace& Place, std::chrono::system_clock::time_point Since, uint64_t Count,
+                               uint64_t PassedOver);
 
 // A shell word that stands for Text exactly: as it is when nothing in it
 // means anything to a shell, quoted otherwise.

@@ -13,8 +13,9 @@ std::string Many(uint64_t Count, const char* One, const char* More) { return Cou
 
 }  // namespace
 
-std::string SessionOpening(std::chrono::system_clock::time_point Since, int32_t BufferBytes, bool Ipv6, bool DropsCounted) {
-    std::string Line = "Keep listening on UDP port " + std::string(TTrapPDU::DefaultPort) + " since " + TimeOfDay(Since) +
+std::string SessionOpening(const TListeningPlace& Place, std::chrono::system_clock::time_point Since, int32_t BufferBytes, bool Ipv6,
+                           bool DropsCounted) {
+    std::string Line = "Keep listening on " + Place.PortWords() + " since " + TimeOfDay(Since) +
                        ", over IPv4" + (Ipv6 ? " and IPv6" : "");
     if (BufferBytes > 0) Line += ", with a receive buffer of " + Counted(static_cast<uint64_t>(BufferBytes) / 1024) +
                                  " KiB, as large as this system gives";

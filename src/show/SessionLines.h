@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "snmp/Place.h"
+
 namespace kerrowan {
 
 // The first line of a session: since when it listens, over what, with what
 // buffer, and whether the system's drops can be counted.
-std::string SessionOpening(std::chrono::system_clock::time_point Since, int32_t BufferBytes, bool Ipv6, bool DropsCounted);
+std::string SessionOpening(const TListeningPlace& Place, std::chrono::system_clock::time_point Since, int32_t BufferBytes, bool Ipv6,
+                           bool DropsCounted);
 
 // Datagrams the system dropped for want of room before they could be read.
 std::string DroppedBySystemLine(uint64_t Count);

@@ -202,8 +202,8 @@ std::string NotTakenReason(const TDatagramView& Datagram) {
 }
 
 // A word on IPv6 when only IPv4 could be listened on.
-void AddIpv6Line(int32_t Bind6Error, std::vector<std::string>& Lines) {
-    if (Bind6Error != 0) Lines.push_back(Ipv6Line(Bind6Error));
+void AddIpv6Line(int32_t Bind6Error, uint16_t Port, std::vector<std::string>& Lines) {
+    if (Bind6Error != 0) Lines.push_back(Ipv6Line(Bind6Error, Port));
 }
 
 // The words of what came of a datagram the trap message reads.
@@ -232,6 +232,7 @@ TDatagramView ViewOf(const TTrapAttempt& Attempt, const TNineFields* Nine) {
     View.PassedOver = &Details.PassedOver;
     View.Nine = Attempt.Result != 0 ? Nine : nullptr;
     View.Dest = Attempt.Dest;
+    View.Port = Attempt.Place.Port;
     return View;
 }
 
@@ -253,14 +254,14 @@ std::vector<std::string> Lines(const TDatagramView& Datagram, bool Heading) {
         Made = ReadLines(Datagram, Decoded);
         if (Heading) Made.insert(Made.begin(), When + WhatCame(Decoded, Datagram) + ", from " + SenderOf(Datagram));
     }
-    AddIpv6Line(Datagram.Bind6Error, Made);
+    AddIpv6Line(Datagram.Bind6Error, Datagram.Port, Made);
     return Made;
 }
 
 // What an attempt that got no datagram says, after any heading.
 std::vector<std::string> NothingLines(const TTrapAttempt& Attempt) {
     std::vector<std::string> Made = MovedLines(2, std::string("Nothing..."), NothingReason(Attempt));
-    if (Attempt.Details.BindError == 0) AddIpv6Line(Attempt.Details.Bind6Error, Made);
+    if (Attempt.Details.BindError == 0) AddIpv6Line(Attempt.Details.Bind6Error, Attempt.Place.Port, Made);
     return Made;
 }
 
@@ -279,6 +280,7 @@ TDatagramView ViewOf(const TTaken& Taken) {
     View.AnswerLimited = Taken.AnswerLimited;
     View.Security = Taken.Rare != nullptr ? &Taken.Rare->Security : nullptr;
     View.PassedOver = Taken.Rare != nullptr ? &Taken.Rare->PassedOver : nullptr;
+    View.Port = Taken.Local.Port;
     return View;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "snmp/Place.h"
 #include "snmp/Summary.h"
 #include "snmp/Taken.h"
 #include "snmp/TrapAttempt.h"
@@ -43,6 +44,7 @@ struct TDatagramView {
     const TPassedOver* PassedOver = nullptr;
     const TNineFields* Nine = nullptr;
     std::string_view Dest;  // what the first of the nine lines shows: as FetchTrap hands it back
+    uint16_t Port = TListeningPlace::TrapPort;  // the port it came to
 };
 
 // A datagram's lines as the record shows them, made from its bytes, its

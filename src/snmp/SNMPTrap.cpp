@@ -6,6 +6,7 @@
 
 #include "asn1/ASN1Util.h"
 #include "base/Hex.h"
+#include "snmp/Answer.h"
 #include "snmp/SnmpMessage.h"
 
 namespace kerrowan {
@@ -200,8 +201,11 @@ uint32_t TTrapSNMP::TakeUntil(std::chrono::steady_clock::time_point Deadline, co
         if (Left <= 0 && Queued.empty()) return Count;
         const bool Came = ReceiveNext(static_cast<int32_t>(std::max<decltype(Left)>(Left, 0))) ||
                           ReceiveError != TUDPBlockSocket::ErrTimedOut;
-        Passed.Add(PassedOver);
-        if (!Came) return Count;
+        // What was passed over before a datagram goes with it; after the last, here.
+        if (!Came) {
+            Passed.Add(PassedOver);
+            return Count;
+        }
         ++Count;
         Each(*this);
     }
@@ -212,22 +216,19 @@ bool TTrapSNMP::Answer() {
     // Most datagrams ask nothing, and are not decoded here.
     if (!MayAskAnAnswer(Message.Packet)) return false;
     TSnmpMessage Decoded = DecodeMessage(Message.Packet);
-    std::string Reply = InformResponse(Decoded);
-    if (Reply.empty() && Security != nullptr) {
-        SecurityOutcome = Security->Process(Message.Packet, Decoded);
-        Reply = SecurityOutcome.Reply;
-    }
     const std::string Address = From->SenderAddress();
-    AnswerLimited = !Reply.empty() && Replies != nullptr && !Replies->Allow(Address);
-    const bool Sent = !Reply.empty() && !AnswerLimited && From->SendToSender(Reply);
-    Replied += Sent ? 1 : 0;
-    if (!SecurityOutcome.KeepListening) {
-        Acknowledged = Sent && (!SecurityOutcome.Checked || SecurityOutcome.Kind == TSecurityOutcome::TReply::Response);
+    TAnswered Answered = AnswerDatagram(Message.Packet, Decoded, Security, Replies, Address,
+                                        [this](const std::string& Reply) { return From->SendToSender(Reply); });
+    Replied += Answered.Sent ? 1 : 0;
+    SecurityOutcome = std::move(Answered.Security);
+    AnswerLimited = Answered.Limited;
+    if (!Answered.PassedOver) {
+        Acknowledged = Answered.Acknowledged;
         return false;
     }
     TPassedOverCount& Tally =
         SecurityOutcome.Kind == TSecurityOutcome::TReply::TimeWindow ? PassedOver.TimeWindow : PassedOver.Discovery;
-    Tally.Add(Address, From->SenderPort(), Sent, AnswerLimited);
+    Tally.Add(Address, From->SenderPort(), Answered.Sent, AnswerLimited);
     PassedOver.BootsAtMost = PassedOver.BootsAtMost || SecurityOutcome.BootsAtMost;
     AnswerLimited = false;
     return true;

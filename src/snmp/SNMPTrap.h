@@ -143,8 +143,9 @@ public:
     bool ReceiveNext(int32_t WaitMs);
     // Takes the datagrams that come until Deadline, and those already read
     // from the system by then, each received as ReceiveNext receives it
-    // (answered as it asks) and handed to Each; how many. What was passed
-    // over meanwhile is added to Passed.
+    // (answered as it asks, what it passed over before it in PassedOver)
+    // and handed to Each; how many. What was passed over after the last is
+    // added to Passed.
     uint32_t TakeUntil(std::chrono::steady_clock::time_point Deadline, const std::function<void(TTrapSNMP&)>& Each,
                        TPassedOver& Passed);
 

@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "base/StringList.h"
 #include "net/PortOwner.h"
+#include "snmp/Place.h"
 #include "snmp/SNMPTrap.h"
 
 namespace kerrowan {
@@ -30,26 +30,11 @@ struct TTrapAttempt {
     TFetchDetails Details;
     TBindFailure BindFailure;
     std::chrono::system_clock::time_point ReceivedAt;  // when the attempt ended
+    TListeningPlace Place;  // where it listened, and how long it waited
 };
 
-// The attempt of what a receiver has just taken, Result being what its
-// WaitForTrap returned; the datagram is moved out of it.
-TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result);
-
-// One attempt as every window's button makes it: FetchTrap's steps with an
-// empty destination and fresh lists. Security, when given, checks and
-// answers SNMPv3 messages. With OnFirst, the datagram that came goes to it
-// at once, and the attempt takes on what is already waiting and what comes
-// within AfterFirstMs of it (or until its 5 s are over, if sooner), each
-// received as the first was and handed to OnMore, counted in
-// Details.MoreDatagrams, so that what reached the port with it is neither
-// unseen nor lost; then it ends. Port and WaitMs are the trap port and 5 s
-// but for tests.
-inline constexpr int32_t AfterFirstMs = 250;
-TTrapAttempt FetchAttempt(TSecurity* Security = nullptr,
-                          const std::function<void(const TTrapAttempt&)>& OnFirst = {},
-                          const std::function<void(TTrapSNMP&)>& OnMore = {},
-                          const std::string& Port = TTrapPDU::DefaultPort,
-                          int32_t WaitMs = TTrapSNMP::DefaultTimeoutMs);
+// The attempt of what a receiver has just taken at Place, Result being
+// what its WaitForTrap returned; the datagram is moved out of it.
+TTrapAttempt TakeAttempt(TTrapSNMP& Receiver, int32_t Result, const TListeningPlace& Place);
 
 }  // namespace kerrowan
