@@ -27,10 +27,14 @@
 #include "asn1/ASN1Util.h"
 #include "desk/DatagramList.h"
 #include "desk/Kept.h"
-#include "desk/Listening.h"
+#include "desk/Batches.h"
+#include "receive/Listening.h"
 #include "mib/MibFolder.h"
 #include "net/SocketPlatform.h"
+#include "snmp/Answer.h"
 #include "snmp/SNMPTrap.h"
+#include "snmp/Summary.h"
+#include "snmp/Taken.h"
 #include "snmp/Usm.h"
 #include "support/TestSupport.h"
 #include "show/TrapLines.h"
@@ -319,6 +323,28 @@ void V3LinesVersusV2c(benchmark::State& State) {
     State.counters["v2c_ns"] = V2 / Turns;
 }
 BENCHMARK(V3LinesVersusV2c);
+
+// What a reader of Keep listening does with each datagram it takes, on one
+// thread: its reading (and for the authPriv trap its check and decryption)
+// into a summary and what is kept beside it.
+void ReadWhenTaken(benchmark::State& State) {
+    const std::string& Trap = State.range(0) == 1 ? TypicalV3Trap() : TypicalV2cTrap();
+    for (auto _ : State) {
+        TSnmpMessage Message = DecodeMessage(Trap);
+        TSecurityOutcome Outcome;
+        if (AsksAnAnswer(Message))
+            Outcome = AnswerDatagram(Trap, Message, &BenchSecurity(), nullptr, [] { return std::string("127.0.0.1"); }, [](const std::string&) {
+                          return true;
+                      }).Security;
+        TTaken Taken;
+        Taken.Datagram = Trap;
+        Taken.Summary = SummaryOf(Message, Outcome);
+        Taken.Rare = RareOf(std::move(Outcome), {});
+        benchmark::DoNotOptimize(Taken);
+    }
+    State.SetLabel(State.range(0) == 1 ? "authPriv SNMPv3 trap" : "SNMPv2c trap");
+}
+BENCHMARK(ReadWhenTaken)->ArgName("kind")->DenseRange(0, 1)->ThreadRange(1, 8)->UseRealTime();
 
 // What setting up a user costs once: a passphrase's key, by protocol.
 void PassphraseToKey(benchmark::State& State) {
@@ -661,44 +687,65 @@ uint64_t SystemDrops() {
 // A flood of a typical SNMPv2c trap to 127.0.0.1:Port from one socket, for
 // Seconds: Rate a second, paced by the millisecond, or as fast as the
 // socket sends when Rate is 0. The number sent.
-uint64_t FloodFromOne(uint16_t Port, int64_t Rate, double Seconds) {
-    static const std::string Trap = TypicalV2cTrap();
+uint64_t FloodFromOne(uint16_t Port, int64_t Rate, double Seconds, const std::string& Datagram) {
     const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in To{};
     To.sin_family = AF_INET;
     To.sin_port = htons(Port);
     To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Many datagrams a call, as the fastest senders send.
+    constexpr int AtOnce = 64;
+    mmsghdr Messages[AtOnce];
+    iovec Pieces[AtOnce];
+    for (int Index = 0; Index < AtOnce; ++Index) {
+        Pieces[Index] = {const_cast<char*>(Datagram.data()), Datagram.size()};
+        Messages[Index] = {};
+        Messages[Index].msg_hdr.msg_name = &To;
+        Messages[Index].msg_hdr.msg_namelen = sizeof To;
+        Messages[Index].msg_hdr.msg_iov = &Pieces[Index];
+        Messages[Index].msg_hdr.msg_iovlen = 1;
+    }
     uint64_t Sent = 0;
     const auto Start = std::chrono::steady_clock::now();
     const auto End = Start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Seconds));
     for (int64_t Tick = 0; std::chrono::steady_clock::now() < End; ++Tick) {
         if (Rate > 0) std::this_thread::sleep_until(Start + std::chrono::milliseconds(Tick));
-        const int64_t Burst = Rate > 0 ? Rate / 1000 : 64;
-        for (int64_t Each = 0; Each < Burst; ++Each)
-            if (sendto(Socket, Trap.data(), Trap.size(), 0, reinterpret_cast<sockaddr*>(&To), sizeof To) > 0) ++Sent;
+        for (int64_t Left = Rate > 0 ? Rate / 1000 : AtOnce; Left > 0;) {
+            const int Got = sendmmsg(Socket, Messages, static_cast<unsigned>(std::min<int64_t>(Left, AtOnce)), 0);
+            if (Got <= 0) break;
+            Sent += static_cast<uint64_t>(Got);
+            Left -= Got;
+        }
     }
     close(Socket);
     return Sent;
 }
 
-// The same, Rate 0 being the most local senders can offer: two sockets on
-// two threads, as fast as each sends.
-uint64_t FloodAt(uint16_t Port, int64_t Rate, double Seconds) {
-    if (Rate > 0) return FloodFromOne(Port, Rate, Seconds);
+// The same, Rate 0 being the most local senders can offer: Senders senders
+// on threads of their own, each sending 64 datagrams a call as fast as it
+// can (eight are more than a bare loop can take on a machine of a dozen
+// cores or more: it drops, as a reference pushed to its limit must).
+uint64_t FloodAt(uint16_t Port, int64_t Rate, int64_t Senders, double Seconds, const std::string& Datagram) {
+    if (Rate > 0) return FloodFromOne(Port, Rate, Seconds, Datagram);
     std::atomic<uint64_t> Sent{0};
-    std::thread Second([&] { Sent += FloodFromOne(Port, 0, Seconds); });
-    Sent += FloodFromOne(Port, 0, Seconds);
-    Second.join();
+    std::vector<std::thread> Threads;
+    for (int64_t Sender = 0; Sender < Senders; ++Sender)
+        Threads.emplace_back([&] { Sent += FloodFromOne(Port, 0, Seconds, Datagram); });
+    for (std::thread& Thread : Threads) Thread.join();
     return Sent;
 }
 
 // Keep listening's receiver (the window logic's, without a window) under a
 // flood, beside a bare loop of recvmmsg, 64 at a time, with the same
 // receive buffer under the same flood: what each took, what the system
-// dropped beside, and what Keep listening kept.
+// dropped beside, and what Keep listening kept; of SNMPv2c traps, and of
+// authPriv SNMPv3 traps of a user set up (kind 1), each verified and
+// decrypted.
 void TakeRate(benchmark::State& State) {
     const int64_t Rate = State.range(0);
     const bool Bare = State.range(1) == 1;
+    const std::string& Trap = State.range(2) == 1 ? TypicalV3Trap() : TypicalV2cTrap();
+    const int64_t Senders = State.range(3);
     constexpr double Seconds = 3;
     for (auto _ : State) {
         const uint16_t Port = test::FreeUdpPort();
@@ -735,15 +782,15 @@ void TakeRate(benchmark::State& State) {
                     if (Got > 0) Taken += static_cast<uint64_t>(Got);
                 }
             });
-            Sent = FloodAt(Port, Rate, Seconds);
+            Sent = FloodAt(Port, Rate, Senders, Seconds, Trap);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Done = true;
             Receiver.join();
             close(Socket);
         } else {
-            TUsm NoUsers({}, {});
             TKept Store;
-            TListening Listening(NoUsers, Store, std::to_string(Port));
+            TWindowBatches Batches;
+            TListening Listening(BenchSecurity(), {Port, 5000}, {&Store, &Batches});
             TTrapAttempt Failure;
             if (!Listening.Start(Failure)) {
                 State.SkipWithError("Keep listening could not listen");
@@ -753,11 +800,11 @@ void TakeRate(benchmark::State& State) {
             // The window's batches, four a second, as a window takes them.
             std::thread Window([&] {
                 while (!Done) {
-                    Listening.Take();
+                    Batches.TakeBatch(Listening.Dropped());
                     std::this_thread::sleep_for(std::chrono::milliseconds(250));
                 }
             });
-            Sent = FloodAt(Port, Rate, Seconds);
+            Sent = FloodAt(Port, Rate, Senders, Seconds, Trap);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Done = true;
             Window.join();
@@ -775,7 +822,17 @@ void TakeRate(benchmark::State& State) {
         State.counters["dropped_system"] = static_cast<double>(SystemDrops() - DropsBefore);
     }
 }
-BENCHMARK(TakeRate)->ArgNames({"rate", "bare"})->ArgsProduct({{10000, 100000, 0}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
+// Paced from one sender, and flat out from four and from eight.
+void TakeRateArguments(benchmark::internal::Benchmark* Bench) {
+    for (const auto& [Rate, Senders] : {std::pair{10000, 1}, {100000, 1}, {0, 4}, {0, 8}})
+        for (int Bare : {0, 1})
+            for (int Kind : {0, 1}) Bench->Args({Rate, Bare, Kind, Senders});
+}
+BENCHMARK(TakeRate)
+    ->ArgNames({"rate", "bare", "kind", "senders"})
+    ->Apply(TakeRateArguments)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The heap in use, as the C library counts it: small blocks and large ones.
 size_t HeapInUse() {

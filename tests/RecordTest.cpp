@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "net/BlockSocket.h"
@@ -385,6 +386,55 @@ TEST(Listening, ASlowOutletNeitherSlowsReceivingNorLosesSilently) {
     ASSERT_TRUE(Queued.Drain(30000));
     EXPECT_GT(Queued.NotTaken(), 0u);
     EXPECT_EQ(Slow.Taken.load() + Queued.NotTaken(), Sent);
+}
+
+// Many senders at once, flat out, as a storm comes: more sockets share the
+// port once one taker may not keep up, yet each sender's datagrams are kept
+// in the order it sent them, and what the system dropped is counted.
+TEST(Listening, UnderAStormEachSendersDatagramsAreKeptInTheirOrder) {
+    TNoUsers NoUsers;
+    const uint16_t Port = test::FreeUdpPort();
+    TKept Store;
+    TListening Listening(NoUsers, {Port, 5000}, {&Store});
+    TTrapAttempt Failure;
+    ASSERT_TRUE(Listening.Start(Failure));
+    constexpr int Senders = 16, Each = 3000;
+    std::vector<std::string> Traps;
+    std::map<std::string, int> IndexOf;
+    for (int Index = 0; Index < Each; ++Index) {
+        test::TrapFields Fields;
+        Fields.Community = "c" + std::to_string(Index);
+        Traps.push_back(test::TrapDatagram(Fields));
+        IndexOf[Traps.back()] = Index;
+    }
+    std::vector<std::thread> Sending;
+    for (int Sender = 0; Sender < Senders; ++Sender)
+        Sending.emplace_back([&] {
+            TUDPBlockSocket Socket;
+            test::OpenAndBind(Socket, "127.0.0.1", "0");
+            for (int Index = 0; Index < Each; ++Index) Socket.SendTo("127.0.0.1", Port, Traps[Index]);
+        });
+    for (std::thread& Thread : Sending) Thread.join();
+    const uint64_t Sent = uint64_t{Senders} * Each;
+    for (int Tick = 0; Tick < 3000 && Listening.Received() + Listening.Dropped() < Sent; ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const size_t Sharing = Listening.Sharing();
+    Listening.Stop();
+    ASSERT_EQ(Listening.Received() + Listening.Dropped(), Sent) << "taken and dropped are every one sent";
+    ASSERT_EQ(Store.Datagrams(), Listening.Received());
+    std::map<uint16_t, int> LastOf;
+    for (uint64_t Place = 0; Place < Store.Datagrams(); ++Place) {
+        TTaken Taken;
+        ASSERT_TRUE(Store.At(Place, Taken));
+        const auto Found = IndexOf.find(Taken.Datagram);
+        ASSERT_NE(Found, IndexOf.end());
+        const auto Last = LastOf.try_emplace(Taken.Sender.Port, -1).first;
+        EXPECT_GT(Found->second, Last->second) << "from port " << Taken.Sender.Port;
+        Last->second = Found->second;
+    }
+    EXPECT_EQ(LastOf.size(), size_t{Senders});
+    RecordProperty("sockets_sharing", static_cast<int>(Sharing));
+    if (std::thread::hardware_concurrency() >= 6) EXPECT_GT(Sharing, 1u) << "the storm was taken on one socket";
 }
 
 // MIB files added, fixed or chosen while the program runs are read again

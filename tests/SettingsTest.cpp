@@ -367,7 +367,9 @@ TEST_F(Settings, ATemporaryLeftByAKilledSaveGoesWithTheNextSave) {
     std::ofstream(Others) << "another user's\n";
     std::ofstream(Unlike) << "no save's\n";
     const bool AsRoot = geteuid() == 0;
-    if (AsRoot) ASSERT_EQ(chown(Others.c_str(), 65534, 65534), 0);
+    if (AsRoot) {
+        ASSERT_EQ(chown(Others.c_str(), 65534, 65534), 0);
+    }
     for (const fs::path& Path : {Fifo, Others, Unlike}) Age(Path);
     ASSERT_TRUE(SaveFile(Root / "other.txt", "saved again\n", Why)) << Why;
     EXPECT_FALSE(fs::exists(Left)) << "the killed save's temporary is still there";
@@ -375,7 +377,9 @@ TEST_F(Settings, ATemporaryLeftByAKilledSaveGoesWithTheNextSave) {
     EXPECT_EQ(FileText(Victim), "the victim's own\n");
     EXPECT_TRUE(fs::exists(Fifo));
     EXPECT_TRUE(fs::exists(Unlike));
-    if (AsRoot) EXPECT_TRUE(fs::exists(Others)) << "another user's file of that name was removed";
+    if (AsRoot) {
+        EXPECT_TRUE(fs::exists(Others)) << "another user's file of that name was removed";
+    }
 }
 #endif
 

@@ -3,6 +3,7 @@
 // senders (net-snmp's snmptrap and snmpinform, pysnmp) make with every
 // protocol they offer, read, refused or answered.
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include <sstream>
 #include <thread>
@@ -387,13 +388,52 @@ TEST(UsmKeys, OnlyVerifiedEnginesKeysAreKept) {
     EXPECT_EQ(Usm.KeptKeys(), 2u);
 }
 
+// Many readers check and decrypt at once, as Keep listening's do, while
+// the users are set anew beside them: each message is read as it would be
+// alone, a good one passing and a forged one failing, none the worse for
+// keys forgotten or users replaced in the middle of its check.
+TEST(UsmKeys, ManyReadersAtOnceWhileTheUsersAreSetAnew) {
+    const std::vector<TUsmUser> Users = {
+        MakeUser("u1", "", TAuthProtocol::Sha, "auth-pass", TPrivProtocol::Aes, "priv-pass")};
+    TUsm Usm(Users, {});
+    const TCaught Good = Catch(Usm, [&](const std::string& Target, uint16_t) {
+        test::RunSnmpTrap(TrapArgs(Target, "u1", "SHA", "auth-pass", "AES", "priv-pass"));
+    });
+    ASSERT_EQ(Good.Outcome.Priv, TCheck::Passed);
+    std::string Forged = Good.Datagram;
+    Forged[Good.Message.V3.AuthOffset] ^= 1;
+    std::atomic<int> Wrong{0};
+    std::atomic<bool> Done{false};
+    std::thread Setter([&] {
+        while (!Done) Usm.SetUsers(Users);
+    });
+    std::vector<std::thread> Readers;
+    for (int Reader = 0; Reader < 8; ++Reader)
+        Readers.emplace_back([&, Reader] {
+            for (int Turn = 0; Turn < 300; ++Turn) {
+                const bool Forge = (Turn + Reader) % 5 == 0;
+                const std::string& Datagram = Forge ? Forged : Good.Datagram;
+                TSnmpMessage Message = DecodeMessage(Datagram);
+                const TSecurityOutcome Outcome = Usm.Process(Datagram, Message);
+                const bool AsAlone = Forge ? Outcome.Auth == TCheck::Failed && Outcome.ScopedPdu.empty()
+                                           : Outcome.Priv == TCheck::Passed && SysName(Message) == SysName(Good.Message);
+                if (!AsAlone) ++Wrong;
+            }
+        });
+    for (std::thread& Reader : Readers) Reader.join();
+    Done = true;
+    Setter.join();
+    EXPECT_EQ(Wrong.load(), 0);
+    EXPECT_LE(Usm.KeptKeys(), 1u);
+}
+
 // The keys kept are bounded: past the most, the least recently used go.
 TEST(UsmKeys, TheKeyCacheForgetsTheLeastRecentlyUsed) {
     TKeyCache Cache;
     for (size_t Engine = 0; Engine < TKeyCache::MaxPairs; ++Engine)
-        Cache.Keep(0, std::to_string(Engine), TLocalKeys{std::to_string(Engine), {}, {}, {}});
+        Cache.Keep(0, std::to_string(Engine), TLocalKeys{std::to_string(Engine), {}, {}});
     ASSERT_NE(Cache.Find(0, "0"), nullptr);  // used again: now the most recent
-    Cache.Keep(0, "new", TLocalKeys{"new", {}, {}, {}});
+    Cache.Keep(0, "new", TLocalKeys{"new", {}, {}});
     EXPECT_EQ(Cache.Size(), TKeyCache::MaxPairs);
     EXPECT_EQ(Cache.Find(0, "1"), nullptr) << "the least recently used stayed";
     ASSERT_NE(Cache.Find(0, "0"), nullptr);

@@ -2,6 +2,16 @@
 
 #include <gcrypt.h>
 
+#include <array>
+#include <cerrno>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <ntsecapi.h>
+#else
+#include <sys/random.h>
+#endif
+
 namespace kerrowan {
 namespace {
 
@@ -29,6 +39,80 @@ bool Started() {
     return Ready;
 }
 
+// The last few keys a thread used, each with a library handle that holds
+// it set: a handle opened and keyed costs far more than one used again (a
+// receiver sees the same few users' keys on every message), and a handle
+// serves one thread at a time, so each thread has its own.
+template <typename THandle, void (*CloseHandle)(THandle)>
+class TKeyedHandles {
+public:
+    TKeyedHandles() = default;
+    TKeyedHandles(const TKeyedHandles&) = delete;
+    TKeyedHandles& operator=(const TKeyedHandles&) = delete;
+    ~TKeyedHandles() {
+        for (TSlot& Slot : Slots)
+            if (Slot.Handle != nullptr) CloseHandle(Slot.Handle);
+    }
+    // The handle kept for Kind and Key; null when none is.
+    THandle Find(int Kind, std::string_view Key) {
+        for (TSlot& Slot : Slots)
+            if (Slot.Handle != nullptr && Slot.Kind == Kind && Slot.Key == Key) return Slot.Handle;
+        return nullptr;
+    }
+    // Keeps Handle, already keyed, in place of the one kept longest.
+    void Keep(int Kind, std::string_view Key, THandle Handle) {
+        TSlot& Slot = Slots[Next];
+        Next = (Next + 1) % Slots.size();
+        if (Slot.Handle != nullptr) CloseHandle(Slot.Handle);
+        Slot = {Kind, std::string(Key), Handle};
+    }
+
+private:
+    struct TSlot {
+        int Kind = 0;
+        std::string Key;
+        THandle Handle = nullptr;
+    };
+    std::array<TSlot, 8> Slots;
+    size_t Next = 0;
+};
+
+void CloseMd(gcry_md_hd_t Handle) { gcry_md_close(Handle); }
+void CloseCipher(gcry_cipher_hd_t Handle) { gcry_cipher_close(Handle); }
+
+// A cipher handle of Algorithm and CipherMode keyed with Key, this thread's.
+gcry_cipher_hd_t KeyedCipher(int Algorithm, int CipherMode, std::string_view Key) {
+    thread_local TKeyedHandles<gcry_cipher_hd_t, CloseCipher> Kept;
+    const int Kind = Algorithm * 16 + CipherMode;
+    if (gcry_cipher_hd_t Found = Kept.Find(Kind, Key)) return Found;
+    gcry_cipher_hd_t Handle = nullptr;
+    if (gcry_cipher_open(&Handle, Algorithm, CipherMode, 0) != 0) return nullptr;
+    if (gcry_cipher_setkey(Handle, Key.data(), Key.size()) != 0) {
+        gcry_cipher_close(Handle);
+        return nullptr;
+    }
+    Kept.Keep(Kind, Key, Handle);
+    return Handle;
+}
+
+// An HMAC handle of Algorithm keyed with Key and reset, this thread's.
+gcry_md_hd_t KeyedHmac(int Algorithm, std::string_view Key) {
+    thread_local TKeyedHandles<gcry_md_hd_t, CloseMd> Kept;
+    if (gcry_md_hd_t Found = Kept.Find(Algorithm, Key)) {
+        // A reset HMAC handle keeps its key.
+        gcry_md_reset(Found);
+        return Found;
+    }
+    gcry_md_hd_t Handle = nullptr;
+    if (gcry_md_open(&Handle, Algorithm, GCRY_MD_FLAG_HMAC) != 0) return nullptr;
+    if (gcry_md_setkey(Handle, Key.data(), Key.size()) != 0) {
+        gcry_md_close(Handle);
+        return nullptr;
+    }
+    Kept.Keep(Algorithm, Key, Handle);
+    return Handle;
+}
+
 // One pass of a cipher over Data; Encrypting picks the direction.
 bool Cipher(bool Encrypting, TCipherMode Mode, std::string_view Key, std::string_view Iv, std::string_view Data,
             std::string& Out) {
@@ -49,17 +133,32 @@ bool Cipher(bool Encrypting, TCipherMode Mode, std::string_view Key, std::string
         }
     }
     if (Iv.size() != IvSize || !Started()) return false;
-    gcry_cipher_hd_t Handle = nullptr;
-    if (gcry_cipher_open(&Handle, Algorithm, CipherMode, 0) != 0) return false;
+    const gcry_cipher_hd_t Handle = KeyedCipher(Algorithm, CipherMode, Key);
+    if (Handle == nullptr) return false;
     std::string Result(Data.size(), '\0');
     const bool Done =
-        gcry_cipher_setkey(Handle, Key.data(), Key.size()) == 0 && gcry_cipher_setiv(Handle, Iv.data(), Iv.size()) == 0 &&
+        gcry_cipher_setiv(Handle, Iv.data(), Iv.size()) == 0 &&
         (Data.empty() ||
          (Encrypting ? gcry_cipher_encrypt(Handle, Result.data(), Result.size(), Data.data(), Data.size())
                      : gcry_cipher_decrypt(Handle, Result.data(), Result.size(), Data.data(), Data.size())) == 0);
-    gcry_cipher_close(Handle);
     if (Done) Out = std::move(Result);
     return Done;
+}
+
+// Fills Bytes from the system's generator; false where it gave none.
+bool SystemRandom(char* Bytes, size_t Count) {
+#ifdef _WIN32
+    return RtlGenRandom(Bytes, static_cast<ULONG>(Count)) != FALSE;
+#else
+    while (Count > 0) {
+        const ssize_t Got = getrandom(Bytes, Count, 0);
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got <= 0) return false;
+        Bytes += Got;
+        Count -= static_cast<size_t>(Got);
+    }
+    return true;
+#endif
 }
 
 }  // namespace
@@ -111,10 +210,12 @@ std::string Digest(THashAlgorithm Algorithm, std::string_view Data) {
 }
 
 std::string Hmac(THashAlgorithm Algorithm, std::string_view Key, std::string_view Data) {
-    const THasher::TState Keyed(Algorithm, GCRY_MD_FLAG_HMAC);
-    if (Keyed.Handle == nullptr || gcry_md_setkey(Keyed.Handle, Key.data(), Key.size()) != 0) return {};
-    gcry_md_write(Keyed.Handle, Data.data(), Data.size());
-    return Keyed.Read();
+    if (!Started()) return {};
+    const gcry_md_hd_t Handle = KeyedHmac(Algo(Algorithm), Key);
+    if (Handle == nullptr) return {};
+    gcry_md_write(Handle, Data.data(), Data.size());
+    const unsigned char* Bytes = gcry_md_read(Handle, Algo(Algorithm));
+    return Bytes == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(Bytes), DigestSize(Algorithm));
 }
 
 bool Encrypt(TCipherMode Mode, std::string_view Key, std::string_view Iv, std::string_view Data, std::string& Out) {
@@ -125,12 +226,13 @@ bool Decrypt(TCipherMode Mode, std::string_view Key, std::string_view Iv, std::s
     return Cipher(false, Mode, Key, Iv, Data, Out);
 }
 
+// The system's generator, so that the library's own is never started: once
+// it is, the library stirs it each time a hash or cipher handle is opened.
 std::string RandomBytes(size_t Count) {
     std::string Bytes(Count, '\0');
-    if (Started() && Count != 0) gcry_randomize(Bytes.data(), Count, GCRY_STRONG_RANDOM);
+    if (Count != 0 && !SystemRandom(Bytes.data(), Count) && Started())
+        gcry_randomize(Bytes.data(), Count, GCRY_STRONG_RANDOM);
     return Bytes;
 }
-
-bool CryptoReady() { return Started(); }
 
 }  // namespace kerrowan

@@ -1,6 +1,6 @@
 // The cryptography SNMPv3 needs, and nothing more: digests, HMAC, DES-CBC,
 // AES-CFB128 and random bytes. The one place in the program that calls the
-// crypto library (libgcrypt, on every target).
+// crypto library (libgcrypt, on every target) or the system's generator.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,8 @@ private:
 };
 
 std::string Digest(THashAlgorithm Algorithm, std::string_view Data);
+// Each thread keeps its handles of the last few keys it used with HMAC or a
+// cipher, so that a key used again costs no set-up.
 std::string Hmac(THashAlgorithm Algorithm, std::string_view Key, std::string_view Data);
 
 enum class TCipherMode : uint8_t {
@@ -47,11 +49,7 @@ enum class TCipherMode : uint8_t {
 bool Encrypt(TCipherMode Mode, std::string_view Key, std::string_view Iv, std::string_view Data, std::string& Out);
 bool Decrypt(TCipherMode Mode, std::string_view Key, std::string_view Iv, std::string_view Data, std::string& Out);
 
-// Octets from the library's strong random generator.
+// Octets from the system's strong random generator.
 std::string RandomBytes(size_t Count);
-
-// Whether the library is there and of a version this program was built
-// for; it is set up on first use, and this says whether that worked.
-bool CryptoReady();
 
 }  // namespace kerrowan

@@ -109,6 +109,7 @@ void TKept::Take(TTakenBatch& Batch) {
     bool GiveBack = false;
     {
         const std::lock_guard<std::mutex> Hold(Lock);
+        Releasing = &Batch.LetGo;
         for (TTaken& Datagram : Batch.Datagrams) {
             Datagram.Number = Next++;
             // Its bytes are copied into the ring; what it holds apart is shared.
@@ -116,6 +117,7 @@ void TKept::Take(TTakenBatch& Batch) {
             Current.Bytes += StoredBytes(Current.Datagrams.back());
             Trim();
         }
+        Releasing = nullptr;
         GiveBack = LetGoBytes >= GiveBackAfter;
         if (GiveBack) LetGoBytes = 0;
     }
@@ -145,6 +147,9 @@ void TKept::LetOldestGo(TPart& Part) {
     const size_t Bytes = StoredBytes(Part.Datagrams.front());
     Part.Bytes -= Bytes;
     LetGoBytes += Bytes;
+    // Freed by whoever drops the batch that needed the room, when there is one.
+    if (Releasing != nullptr && Part.Datagrams.front().Rare != nullptr)
+        Releasing->push_back(std::move(Part.Datagrams.front().Rare));
     Part.Datagrams.pop_front();
     ++Part.First;
     Part.Ring.LetGoBefore(Part.Datagrams.empty() ? UINT64_MAX : Part.Datagrams.front().Place);

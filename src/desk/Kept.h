@@ -143,6 +143,8 @@ private:
         size_t After(uint64_t Number) const;
         void Keep(const TTaken& Datagram);
     };
+    // While a batch is taken: where what is let go for its room goes.
+    std::vector<std::shared_ptr<const TTaken::TRare>>* Releasing = nullptr;
     static size_t StoredBytes(const TStored& Stored);
     // Lets the oldest go, what Clear put aside first, until both parts are
     // within the bound, and Slack bytes beyond it.

@@ -141,6 +141,40 @@ uint64_t TUDPBlockSocket::Dropped() const {
     return Drops;
 }
 
+void TUDPBlockSocket::BindShareable(const std::string& Address, const std::string& Port) {
+    // Where no port is shared so, the bind is as any other.
+    if (Handle == platform::InvalidSocket || !platform::ShareNextBind(Handle)) return BindLocal(Address, Port);
+    // A socket that asks to share binds even beside another program's
+    // that asked the same: first the port is bound alone, so that a port
+    // held by any other program is refused as it always is.
+    TUDPBlockSocket Alone;
+    Alone.OpenSocket(AddressFamily);
+    Alone.BindLocal(Address, Port);
+    if (Alone.ErrorCode() != 0) {
+        LastErrorCode = Alone.ErrorCode();
+        return;
+    }
+    const std::string BoundPortText = std::to_string(Alone.LocalPort());
+    Alone.CloseSocket();
+    BindLocal(Address, BoundPortText);
+    Shareable = LastErrorCode == 0;
+}
+
+bool TUDPBlockSocket::JoinShare(const TUDPBlockSocket& First) {
+    if (!First.Shareable || First.Handle == platform::InvalidSocket) return false;
+    OpenSocket(First.AddressFamily);
+    if (Handle == platform::InvalidSocket || !platform::ShareNextBind(Handle)) return false;
+    const platform::SocketLength Length = First.Bound.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (bind(Handle, reinterpret_cast<const sockaddr*>(&First.Bound), Length) != 0) {
+        LastErrorCode = platform::LastError();
+        CloseSocket();
+        return false;
+    }
+    LastErrorCode = 0;
+    ReadBound();
+    return true;
+}
+
 int32_t TUDPBlockSocket::PrepareForFlood() {
     if (Handle == platform::InvalidSocket) return 0;
     Counting = platform::CountDrops(Handle);
@@ -172,6 +206,7 @@ void TUDPBlockSocket::CloseSocket() {
     Handle = platform::InvalidSocket;
     BoundPort = 0;
     Bound = {};
+    Shareable = false;
 }
 
 uint16_t TUDPBlockSocket::LocalPort() const { return BoundPort; }

@@ -67,6 +67,15 @@ public:
     // SenderAddress names, and ErrorCode() what ReceivePacket would say.
     void Took(const TTaken& Taken);
 
+    // Binds as BindLocal does, refusing a port another program holds, yet
+    // so that more sockets of this program may share the port later, the
+    // system spreading datagrams over them by their senders (each sender's
+    // on one, in their order). As BindLocal where the system shares no
+    // port so (Windows). And a socket of its own bound into a shareable
+    // First's port; false where it could not be.
+    void BindShareable(const std::string& Address, const std::string& Port);
+    bool JoinShare(const TUDPBlockSocket& First);
+
     // Readies the socket for a flood: a receive buffer as large as the
     // system gives this user, the system's count of datagrams dropped for
     // want of room, and the local address each datagram came to. The
@@ -114,6 +123,7 @@ private:
     int AddressFamily = AF_INET;
     int32_t LastErrorCode = 0;
     uint16_t BoundPort = 0;
+    bool Shareable = false;  // bound so that more sockets may share its port
     sockaddr_storage Bound{};  // the local address as bound
     sockaddr_storage LastSender{};
     TAddress LastLocal;

@@ -27,6 +27,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/filter.h>
+#endif
 #endif
 
 namespace kerrowan::platform {
@@ -137,6 +140,10 @@ inline void SetV6Only(SocketHandle Handle) {
 
 // Winsock's code for an address family the system does not have.
 inline constexpr int32_t FamilyUnsupported = WSAEAFNOSUPPORT;
+// Windows has no port shared among sockets that the system spreads
+// datagrams over, as Linux's SO_REUSEPORT.
+inline bool ShareNextBind(SocketHandle) { return false; }
+inline bool SteerShared(SocketHandle, uint32_t) { return false; }
 // Windows keeps no count of the datagrams it drops for want of room.
 inline bool CountDrops(SocketHandle) { return false; }
 inline bool DroppedNow(SocketHandle, uint32_t&) { return false; }
@@ -307,6 +314,48 @@ inline bool DroppedNow(SocketHandle Handle, uint32_t& Drops) {
 #else
     (void)Handle;
     (void)Drops;
+    return false;
+#endif
+}
+
+// Asks that the port this socket is bound to next be shared with the
+// sockets of this user that ask the same, the system spreading datagrams
+// over them by their senders (Linux's SO_REUSEPORT); false where it cannot.
+inline bool ShareNextBind(SocketHandle Handle) {
+#ifdef SO_REUSEPORT
+    const int On = 1;
+    return setsockopt(Handle, SOL_SOCKET, SO_REUSEPORT, &On, sizeof On) == 0;
+#else
+    (void)Handle;
+    return false;
+#endif
+}
+
+// Steers the datagrams of the port this socket shares over the first Ways
+// sockets of its group, by their sender's address and port, so that each
+// sender's go to one socket: Ways 1 steers all to the first. False where
+// the system cannot (then it spreads them by its own hash).
+inline bool SteerShared(SocketHandle Handle, uint32_t Ways) {
+#if defined(__linux__) && defined(SO_ATTACH_REUSEPORT_CBPF)
+    // Run with the data at the UDP payload: the sender's IPv4 address and
+    // (with no IP options) its port, before it. Any bytes that are the same
+    // for all of a sender's datagrams would do: its order is kept.
+    sock_filter Spread[] = {
+        {BPF_LD | BPF_W | BPF_ABS, 0, 0, static_cast<uint32_t>(SKF_NET_OFF + 12)},
+        {BPF_MISC | BPF_TAX, 0, 0, 0},
+        {BPF_LD | BPF_H | BPF_ABS, 0, 0, static_cast<uint32_t>(SKF_NET_OFF + 20)},
+        {BPF_ALU | BPF_XOR | BPF_X, 0, 0, 0},
+        {BPF_ALU | BPF_MOD | BPF_K, 0, 0, Ways},
+        {BPF_RET | BPF_A, 0, 0, 0},
+    };
+    sock_filter First[] = {{BPF_RET | BPF_K, 0, 0, 0}};
+    sock_fprog Program{};
+    Program.len = Ways <= 1 ? 1 : sizeof Spread / sizeof Spread[0];
+    Program.filter = Ways <= 1 ? First : Spread;
+    return setsockopt(Handle, SOL_SOCKET, SO_ATTACH_REUSEPORT_CBPF, &Program, sizeof Program) == 0;
+#else
+    (void)Handle;
+    (void)Ways;
     return false;
 #endif
 }

@@ -13,11 +13,20 @@ constexpr int32_t Room = 65536;
 // How long the taker waits at a time, so that Stop is heard soon.
 constexpr int32_t PollMs = 100;
 
-// How many threads read beside the taker: the cores left, within reason.
-size_t ReaderCount() {
-    const unsigned Cores = std::thread::hardware_concurrency();
-    return std::clamp<size_t>(Cores > 2 ? Cores - 2 : 1, 1, 8);
+// How many threads take from the port under a storm: one in three of the
+// cores, up to four; and how many read beside them: the cores left, within
+// reason.
+// Asked of the system once: the count is read from a file each time.
+size_t Cores() {
+    static const size_t Count = std::max(1u, std::thread::hardware_concurrency());
+    return Count;
 }
+size_t TakerCount() { return std::clamp<size_t>(Cores() / 3, 1, 4); }
+size_t ReaderCount() { return std::clamp<size_t>(Cores() > TakerCount() + 1 ? Cores() - TakerCount() - 1 : 1, 1, 8); }
+// Whole batches in a row from one socket before more share the port.
+constexpr int FullBeforeWidening = 8;
+// How many batches may be taken and not yet handed on.
+size_t MostAhead() { return 4 * ReaderCount() + 4; }
 
 }  // namespace
 
@@ -44,6 +53,7 @@ bool TListening::Start(TTrapAttempt& Failure) {
     // An empty destination, as a press's.
     Receiver->Host.clear();
     Receiver->Security = &Security;
+    Receiver->Shareable = true;
     if (!Receiver->Listen()) {
         Failure = TakeAttempt(*Receiver, 0, Place);
         Receiver.reset();
@@ -51,13 +61,16 @@ bool TListening::Start(TTrapAttempt& Failure) {
     }
     Stopping = false;
     HandedOn = PassedCount = AnswerCount = 0;
+    DroppedAtStop = 0;
+    Sequence = 0;
     TakerDone = false;
     NextToHand = 0;
     Counting = Receiver->DropsCounted();
     Buffer = Receiver->BufferBytes;
     Six = Receiver->Bind6Error == 0;
     Started = std::chrono::system_clock::now();
-    Taker = std::thread([this] { Take(); });
+    Twins.reserve(TakerCount());
+    Taker = std::thread([this] { Take({&Receiver->Socket, &Receiver->Socket6}, true); });
     for (size_t Index = ReaderCount(); Index > 0; --Index) Readers.emplace_back([this] { Read(); });
     return true;
 }
@@ -65,8 +78,13 @@ bool TListening::Start(TTrapAttempt& Failure) {
 void TListening::Stop() {
     if (!Running()) return;
     Stopping = true;
+    // The system's count, while the sockets are still there to ask.
+    DroppedAtStop = Receiver->Dropped();
     FreeCame.notify_all();
+    // The first taker first: it is the one that starts the others.
     Taker.join();
+    for (std::thread& Other : Others) Other.join();
+    Others.clear();
     {
         const std::lock_guard<std::mutex> Hold(Lock);
         TakerDone = true;
@@ -74,21 +92,29 @@ void TListening::Stop() {
     FilledCame.notify_all();
     for (std::thread& Reader : Readers) Reader.join();
     Readers.clear();
+    for (const std::unique_ptr<TUDPBlockSocket>& Twin : Twins) DroppedAtStop += Twin->Dropped();
+    TwinsMade = 0;
+    Twins.clear();
     Receiver.reset();
     Spare.clear();
     Made = 0;
 }
 
 uint64_t TListening::Dropped() const {
-    return Receiver != nullptr ? Receiver->Dropped() : 0;
+    if (Receiver == nullptr || Stopping) return DroppedAtStop.load();
+    uint64_t Count = Receiver->Dropped();
+    // No lock: the twins are made in room kept for them, and counted here
+    // only once made.
+    const size_t Made = TwinsMade.load(std::memory_order_acquire);
+    for (size_t Index = 0; Index < Made; ++Index) Count += Twins[Index]->Dropped();
+    return Count;
 }
 
 std::unique_ptr<TListening::TRaw> TListening::Free() {
     std::unique_lock<std::mutex> Hold(Lock);
     // Room for the readers to be a few batches behind each; past that the
     // taker waits, and the system's buffer holds what comes meanwhile.
-    const size_t Most = 4 * ReaderCount() + 4;
-    FreeCame.wait(Hold, [&] { return Stopping || !Spare.empty() || Made < Most; });
+    FreeCame.wait(Hold, [&] { return Stopping || !Spare.empty() || Made < MostAhead(); });
     if (Stopping) return nullptr;
     if (!Spare.empty()) {
         std::unique_ptr<TRaw> Raw = std::move(Spare.back());
@@ -107,29 +133,53 @@ void TListening::Recycle(std::unique_ptr<TRaw> Raw) {
     FreeCame.notify_one();
 }
 
-void TListening::Take() {
-    TUDPBlockSocket* const Sockets[2] = {&Receiver->Socket, &Receiver->Socket6};
-    uint64_t Sequence = 0;
+void TListening::Take(std::vector<TUDPBlockSocket*> Sockets, bool First) {
+    if (Sockets.size() == 1) Sockets.push_back(Sockets.front());
     std::unique_ptr<TRaw> Raw;
-    bool Quiet = true;
+    // A socket is read again at once while it fills whole batches; only when
+    // neither does is the system asked which is readable, and only that one
+    // read: no call comes back empty under a flood.
+    bool Ready[2] = {false, false};
+    // Whole batches in a row from the first socket: a storm one taker may
+    // not keep up with. Once widened, the first taker empties what came
+    // before the others joined before they start.
+    int Full = 0;
+    bool Tried = false, Widened = false, OthersStarted = false;
     while (!Stopping) {
         if (Raw == nullptr && (Raw = Free()) == nullptr) break;
-        // Only when both sockets had nothing is there a wait.
-        if (Quiet && TUDPBlockSocket::WaitForEither(*Sockets[0], *Sockets[1], PollMs) == nullptr) continue;
-        Quiet = true;
-        for (TUDPBlockSocket* Socket : Sockets) {
-            if (Socket->LocalPort() == 0) continue;
+        if (!Ready[0] && !Ready[1]) {
+            const TUDPBlockSocket* Readable = TUDPBlockSocket::WaitForEither(*Sockets[0], *Sockets[1], PollMs);
+            if (Readable == nullptr) continue;
+            Ready[Readable == Sockets[0] ? 0 : 1] = true;
+        }
+        for (int Which = 0; Which < 2; ++Which) {
+            TUDPBlockSocket* Socket = Sockets[Which];
+            if (!Ready[Which] || Socket->LocalPort() == 0) continue;
             uint32_t Ignored = 0;
             const int Got = platform::ReceiveWaiting(Socket->Native(), Raw->Bytes.get(), Room, Raw->From, Raw->To,
                                                      Raw->Lengths, MostAtOnce, Ignored);
+            Ready[Which] = Got == MostAtOnce;
+            if (First && Which == 0) {
+                Full = Got == MostAtOnce ? Full + 1 : 0;
+                if (!Tried && Full >= FullBeforeWidening) {
+                    Tried = true;
+                    Widened = Widen();
+                }
+                // Each sender's datagrams that came before the others joined
+                // are all taken now, before any of its later ones elsewhere.
+                if (Widened && !OthersStarted && Got < MostAtOnce) {
+                    StartOthers();
+                    OthersStarted = true;
+                }
+            }
             if (Got <= 0) continue;
-            Quiet = false;
             Raw->Count = Got;
             Raw->Socket = Socket;
             Raw->At = std::chrono::system_clock::now();
-            Raw->Sequence = Sequence++;
             {
+                // Numbered in the order taken, whichever taker took it.
                 const std::lock_guard<std::mutex> Hold(Lock);
+                Raw->Sequence = Sequence++;
                 Filled.push_back(std::move(Raw));
             }
             FilledCame.notify_one();
@@ -137,6 +187,31 @@ void TListening::Take() {
         }
     }
     if (Raw != nullptr) Recycle(std::move(Raw));
+    // Started only now, the others are stopped as they would have been.
+    if (Widened && !OthersStarted) StartOthers();
+}
+
+bool TListening::Widen() {
+    // Everything to the first socket while the others join, then spread
+    // once, by sender: a sender's datagrams that came before are all in the
+    // first socket, taken before any taker of the others starts.
+    const platform::SocketHandle First = Receiver->Socket.Native();
+    if (TakerCount() < 2 || !platform::SteerShared(First, 1)) return false;
+    for (size_t Index = 1; Index < TakerCount(); ++Index) {
+        auto Twin = std::make_unique<TUDPBlockSocket>();
+        if (!Twin->JoinShare(Receiver->Socket)) break;
+        Twin->PrepareForFlood();
+        Twins.push_back(std::move(Twin));
+        TwinsMade.store(Twins.size(), std::memory_order_release);
+    }
+    return !Twins.empty() && platform::SteerShared(First, static_cast<uint32_t>(1 + Twins.size()));
+}
+
+void TListening::StartOthers() {
+    // Only the first taker changes these, and Stop looks at them only once
+    // it has ended.
+    for (const std::unique_ptr<TUDPBlockSocket>& Twin : Twins)
+        Others.emplace_back([this, Socket = Twin.get()] { Take({Socket}, false); });
 }
 
 void TListening::Read() {
@@ -167,7 +242,7 @@ void TListening::Read() {
             if (AsksAnAnswer(Message)) {
                 const sockaddr_storage& From = Raw->From[Index];
                 TAnswered Answered =
-                    AnswerDatagram(Taken.Datagram, Message, &Security, &TReplyLimit::Shared(), Taken.Sender.Text(),
+                    AnswerDatagram(Taken.Datagram, Message, &Security, &TReplyLimit::Shared(), [&] { return Taken.Sender.Text(); },
                                    [&](const std::string& Reply) {
                                        return platform::SendTo(Handle, Reply, From) == static_cast<int>(Reply.size());
                                    });
@@ -191,18 +266,40 @@ void TListening::Read() {
         const uint64_t Sequence = Raw->Sequence;
         Recycle(std::move(Raw));
         Hand(Sequence, std::move(Batch));
+        DropSpent();
     }
 }
 
 void TListening::Hand(uint64_t Sequence, TTakenBatch Batch) {
-    const std::lock_guard<std::mutex> Hold(Handing);
+    std::unique_lock<std::mutex> Hold(Handing);
+    // A reader never far ahead of what is handed on: what waits here is
+    // bounded as the batches being read are.
+    HandedCame.wait(Hold, [&] { return Sequence < NextToHand + MostAhead(); });
     ReadAhead.emplace(Sequence, std::move(Batch));
-    // In the order taken, whichever reader read them.
+    // One reader hands on at a time, in the order taken, whichever reader
+    // read them; the others go back to reading meanwhile.
+    if (HandingOn) return;
+    HandingOn = true;
     for (auto Next = ReadAhead.find(NextToHand); Next != ReadAhead.end(); Next = ReadAhead.find(NextToHand)) {
-        HandedOn += Next->second.Datagrams.size();
-        for (TOutlet* Outlet : Outlets) Outlet->Take(Next->second);
+        TTakenBatch Ready = std::move(Next->second);
         ReadAhead.erase(Next);
+        Hold.unlock();
+        HandedOn += Ready.Datagrams.size();
+        for (TOutlet* Outlet : Outlets) Outlet->Take(Ready);
+        Hold.lock();
+        // Dropped by a reader, beside the others, not here one at a time.
+        Spent.push_back(std::move(Ready));
         ++NextToHand;
+        HandedCame.notify_all();
+    }
+    HandingOn = false;
+}
+
+void TListening::DropSpent() {
+    std::vector<TTakenBatch> Dropping;
+    {
+        const std::lock_guard<std::mutex> Hold(Handing);
+        Dropping.swap(Spent);
     }
 }
 

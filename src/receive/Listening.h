@@ -43,8 +43,8 @@ public:
     bool Running() const { return Taker.joinable(); }
 
     // Since Start: datagrams taken and handed on, those answered and passed
-    // over, those the system dropped for want of room (where it tells),
-    // and answers that went back.
+    // over, those the system dropped for want of room (where it tells; asked
+    // from the thread that stops it), and answers that went back.
     uint64_t Received() const { return HandedOn.load(); }
     uint64_t PassedOver() const { return PassedCount.load(); }
     uint64_t Dropped() const;
@@ -56,14 +56,23 @@ public:
     int32_t BufferBytes() const { return Buffer; }
     bool Ipv6() const { return Six; }
     const TListeningPlace& Where() const { return Place; }
+    // How many sockets share the port now: one until a storm comes that one
+    // taker may not keep up with.
+    size_t Sharing() const { return 1 + TwinsMade.load(); }
 
 private:
     // What one call of the system gave: up to MostAtOnce datagrams in room
     // made once, their senders and where they came.
     struct TRaw;
-    void Take();
+    // Empties Sockets, one after another as each has datagrams waiting;
+    // the First taker, of the sockets bound first, widens the port's
+    // sharing when a storm comes that one taker may not keep up with.
+    void Take(std::vector<TUDPBlockSocket*> Sockets, bool First);
+    bool Widen();
+    void StartOthers();
     void Read();
     void Hand(uint64_t Sequence, TTakenBatch Batch);
+    void DropSpent();
     std::unique_ptr<TRaw> Free();
     void Recycle(std::unique_ptr<TRaw> Raw);
 
@@ -71,12 +80,20 @@ private:
     const TListeningPlace Place;
     const std::vector<TOutlet*> Outlets;
     std::unique_ptr<TTrapSNMP> Receiver;  // the bound sockets, from Start to Stop
+    // One socket and its taker while one keeps up, so that datagrams are
+    // taken in the very order they came; under a storm more IPv4 sockets
+    // share the port (where the system shares a port so), each emptied by
+    // a taker of its own, each sender's datagrams still in their order.
     std::thread Taker;
+    std::vector<std::unique_ptr<TUDPBlockSocket>> Twins;  // room for all made at Start
+    std::atomic<size_t> TwinsMade{0};
+    std::vector<std::thread> Others;
     std::vector<std::thread> Readers;
     std::atomic<bool> Stopping{false};
     std::atomic<uint64_t> HandedOn{0};
     std::atomic<uint64_t> PassedCount{0};
     std::atomic<uint64_t> AnswerCount{0};
+    std::atomic<uint64_t> DroppedAtStop{0};
     bool Counting = false;
     int32_t Buffer = 0;
     bool Six = false;
@@ -88,11 +105,15 @@ private:
     std::condition_variable FreeCame, FilledCame;
     std::vector<std::unique_ptr<TRaw>> Spare;
     size_t Made = 0;
+    uint64_t Sequence = 0;  // the next batch's, as taken
     std::deque<std::unique_ptr<TRaw>> Filled;
     bool TakerDone = false;
     std::mutex Handing;
+    std::condition_variable HandedCame;
     std::map<uint64_t, TTakenBatch> ReadAhead;
     uint64_t NextToHand = 0;
+    bool HandingOn = false;  // a reader is handing batches on
+    std::vector<TTakenBatch> Spent;  // handed on, to be dropped
 };
 
 }  // namespace kerrowan

@@ -24,6 +24,9 @@ struct TTakenBatch {
     // Discovery probes and time-window messages answered and passed over
     // since the batch before.
     TPassedOver PassedOver;
+    // What an outlet let go for this batch's room, released with the batch,
+    // away from the outlet's lock and from the order batches are handed on in.
+    std::vector<std::shared_ptr<const TTaken::TRare>> LetGo;
 };
 
 class TOutlet {

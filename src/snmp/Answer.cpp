@@ -7,14 +7,15 @@ bool AsksAnAnswer(const TSnmpMessage& Message) {
 }
 
 TAnswered AnswerDatagram(std::string_view Datagram, TSnmpMessage& Message, TSecurity* Security, TReplyLimit* Replies,
-                         const std::string& SenderAddress, const std::function<bool(const std::string& Reply)>& Send) {
+                         const std::function<std::string()>& SenderAddress,
+                         const std::function<bool(const std::string& Reply)>& Send) {
     TAnswered Answered;
     std::string Reply = InformResponse(Message);
     if (Reply.empty() && Security != nullptr) {
         Answered.Security = Security->Process(Datagram, Message);
         Reply = Answered.Security.Reply;
     }
-    Answered.Limited = !Reply.empty() && Replies != nullptr && !Replies->Allow(SenderAddress);
+    Answered.Limited = !Reply.empty() && Replies != nullptr && !Replies->Allow(SenderAddress());
     Answered.Sent = !Reply.empty() && !Answered.Limited && Send(Reply);
     const TSecurityOutcome& Outcome = Answered.Security;
     Answered.PassedOver = Outcome.KeepListening;

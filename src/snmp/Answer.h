@@ -28,10 +28,12 @@ struct TAnswered {
 };
 
 // Answers Datagram, decoded as Message (which a decrypted PDU is read
-// into), as it asks, sending through Send to its sender at SenderAddress.
-// Replies null: no limit.
+// into), as it asks, sending through Send to its sender, whose address
+// SenderAddress tells when the limit asks it (most datagrams get no answer,
+// and their sender's address is not made into text). Replies null: no limit.
 TAnswered AnswerDatagram(std::string_view Datagram, TSnmpMessage& Message, TSecurity* Security, TReplyLimit* Replies,
-                         const std::string& SenderAddress, const std::function<bool(const std::string& Reply)>& Send);
+                         const std::function<std::string()>& SenderAddress,
+                         const std::function<bool(const std::string& Reply)>& Send);
 
 // Whether a decoded message may ask for an answer at all: an SNMPv3 one,
 // or an inform.

@@ -131,7 +131,8 @@ int32_t TTrapSNMP::WaitForTrap() {
 }
 
 bool TTrapSNMP::Listen() {
-    Socket.BindLocal(BindAddress, Message.Port);
+    if (Shareable) Socket.BindShareable(BindAddress, Message.Port);
+    else Socket.BindLocal(BindAddress, Message.Port);
     // Without the right to listen on the trap port, the port helper binds it.
     if (Socket.ErrorCode() == TUDPBlockSocket::ErrAccessDenied && Message.Port == TTrapPDU::DefaultPort) {
         Socket.BindThroughHelper(&Socket6);
@@ -216,9 +217,9 @@ bool TTrapSNMP::Answer() {
     // Most datagrams ask nothing, and are not decoded here.
     if (!MayAskAnAnswer(Message.Packet)) return false;
     TSnmpMessage Decoded = DecodeMessage(Message.Packet);
-    const std::string Address = From->SenderAddress();
-    TAnswered Answered = AnswerDatagram(Message.Packet, Decoded, Security, Replies, Address,
-                                        [this](const std::string& Reply) { return From->SendToSender(Reply); });
+    TAnswered Answered = AnswerDatagram(
+        Message.Packet, Decoded, Security, Replies, [this] { return From->SenderAddress(); },
+        [this](const std::string& Reply) { return From->SendToSender(Reply); });
     Replied += Answered.Sent ? 1 : 0;
     SecurityOutcome = std::move(Answered.Security);
     AnswerLimited = Answered.Limited;
@@ -228,7 +229,7 @@ bool TTrapSNMP::Answer() {
     }
     TPassedOverCount& Tally =
         SecurityOutcome.Kind == TSecurityOutcome::TReply::TimeWindow ? PassedOver.TimeWindow : PassedOver.Discovery;
-    Tally.Add(Address, From->SenderPort(), Answered.Sent, AnswerLimited);
+    Tally.Add(From->SenderAddress(), From->SenderPort(), Answered.Sent, AnswerLimited);
     PassedOver.BootsAtMost = PassedOver.BootsAtMost || SecurityOutcome.BootsAtMost;
     AnswerLimited = false;
     return true;

@@ -133,6 +133,9 @@ public:
     // bound, with BindError saying why. IPv6 that cannot be bound is left
     // out, with Bind6Error saying why.
     bool Listen();
+    // Listen binds IPv4 so that more sockets may share the port under a
+    // storm (Keep listening's).
+    bool Shareable = false;
     // The next datagram on either socket within WaitMs into Message.Packet;
     // false when none came (ReceiveError). A community-based InformRequest
     // is answered with its Response from the port it came to, as its sender

@@ -230,16 +230,18 @@ private:
             const size_t Left = Reader.Left();
             const TStatus Read = Reader.Next(Tag, Binding);
             if (Read == TStatus::End && !CutShort) return;
-            const std::string Which = "binding " + std::to_string(M.Bindings.size() + 1);
+            // Named only when something is wrong with it.
+            const size_t Number = M.Bindings.size() + 1;
+            const auto Which = [Number] { return "binding " + std::to_string(Number); };
             if (Read == TStatus::End || Read == TStatus::Truncated) {
                 const std::string Truncated = "truncated after " + Count(M.Bindings.size(), "binding", "bindings");
                 // Within a list that ends where it says it does, the binding
                 // that claims more is the fault, as the bytes show it.
                 if (Read == TStatus::End || CutShort) return Fail(Truncated);
                 return Fail(Truncated + ": " +
-                            LongerThanLeft(Which, static_cast<uint8_t>(List[List.size() - Left]), Left, "the variable-bindings"));
+                            LongerThanLeft(Which(), static_cast<uint8_t>(List[List.size() - Left]), Left, "the variable-bindings"));
             }
-            if (Read == TStatus::Malformed || Tag != ber::Sequence) return Fail(Which + " is not a SEQUENCE");
+            if (Read == TStatus::Malformed || Tag != ber::Sequence) return Fail(Which() + " is not a SEQUENCE");
             TBerReader Pair(Binding);
             std::string_view Name, Value;
             uint8_t NameTag = 0;
@@ -252,16 +254,16 @@ private:
                 // An identifier, even where the reader stopped before it took it.
                 const auto TagAt = [&](size_t Left) { return static_cast<uint8_t>(Binding[Binding.size() - Left]); };
                 if (NameRead == TStatus::Truncated)
-                    return Fail(LongerThanLeft(Which + "'s name", TagAt(Binding.size()), Binding.size(), Which));
+                    return Fail(LongerThanLeft(Which() + "'s name", TagAt(Binding.size()), Binding.size(), Which()));
                 if (NameRead == TStatus::Ok && NameTag == ber::ObjectId && ValueRead == TStatus::Truncated)
-                    return Fail(LongerThanLeft(Which + "'s value", TagAt(ValueLeft), ValueLeft, Which));
-                return Fail(Which + " is not a name and one value");
+                    return Fail(LongerThanLeft(Which() + "'s value", TagAt(ValueLeft), ValueLeft, Which()));
+                return Fail(Which() + " is not a name and one value");
             }
             Read1.Contents = Value;
             Read1.ContentsAt = At(Value);
-            if (!BerOidArcs(Name, Read1.Name)) Fail(Which + "'s name is not a valid OBJECT IDENTIFIER");
-            if (const std::string Wrong = ValueProblem(Read1); !Wrong.empty()) Fail(Which + "'s value is " + Wrong);
-            if (!Read1.Break.empty()) Break(Which + "'s value, " + TypeName(Read1.Tag) + ", is " + Read1.Break);
+            if (!BerOidArcs(Name, Read1.Name)) Fail(Which() + "'s name is not a valid OBJECT IDENTIFIER");
+            if (const std::string Wrong = ValueProblem(Read1); !Wrong.empty()) Fail(Which() + "'s value is " + Wrong);
+            if (!Read1.Break.empty()) Break(Which() + "'s value, " + TypeName(Read1.Tag) + ", is " + Read1.Break);
         }
     }
 
@@ -279,30 +281,35 @@ private:
     // encoding breaks; what is wrong with it, or empty.
     static std::string ReadValue(TBinding& Binding) {
         const std::string_view Contents = Binding.Contents;
-        const std::string Type = TypeName(Binding.Tag);
-        const auto Check = [&Binding](bool Valid, std::string Otherwise) {
+        // The words of what is wrong are made only when something is.
+        const auto Check = [&Binding](bool Valid, auto Otherwise) {
             Binding.Valid = Valid;
-            return Valid ? std::string() : Otherwise;
+            return Valid ? std::string() : std::string(Otherwise());
         };
-        const auto Number = [&](bool Valid, bool Unsigned, std::string Otherwise) {
+        const auto Number = [&](bool Valid, bool Unsigned, auto Otherwise) {
             if (Valid) Binding.Break = IntegerBreak(Contents, Unsigned);
-            return Check(Valid, std::move(Otherwise));
+            return Check(Valid, Otherwise);
         };
+        const auto Words = [](const char* Text) { return [Text] { return Text; }; };
         switch (Binding.Tag) {
-            case ber::Integer: return Number(Integer32(Contents, Binding.Signed), false, "a malformed INTEGER");
+            case ber::Integer: return Number(Integer32(Contents, Binding.Signed), false, Words("a malformed INTEGER"));
             case ber::OctetString:
-            case ber::Opaque: return Check(true, "");
-            case ber::Null: return Check(Contents.empty(), "a NULL with contents");
-            case ber::ObjectId: return Check(BerOidArcs(Contents, Binding.Arcs), "a malformed OBJECT IDENTIFIER");
-            case ber::IpAddress: return Check(Contents.size() == 4, "an IpAddress that is not four bytes long");
+            case ber::Opaque: return Check(true, Words(""));
+            case ber::Null: return Check(Contents.empty(), Words("a NULL with contents"));
+            case ber::ObjectId:
+                return Check(BerOidArcs(Contents, Binding.Arcs), Words("a malformed OBJECT IDENTIFIER"));
+            case ber::IpAddress: return Check(Contents.size() == 4, Words("an IpAddress that is not four bytes long"));
             case ber::Counter32:
             case ber::Gauge32:
-            case ber::TimeTicks: return Number(BerUnsigned(Contents, 32, Binding.Unsigned), true, "malformed " + Type);
+            case ber::TimeTicks:
+                return Number(BerUnsigned(Contents, 32, Binding.Unsigned), true,
+                              [&] { return "malformed " + TypeName(Binding.Tag); });
             case ber::Counter64:
-                return Number(BerUnsigned(Contents, 64, Binding.Unsigned), true, "a malformed Counter64");
+                return Number(BerUnsigned(Contents, 64, Binding.Unsigned), true, Words("a malformed Counter64"));
             case ber::NoSuchObject:
             case ber::NoSuchInstance:
-            case ber::EndOfMibView: return Check(Contents.empty(), "a " + Type + " with contents");
+            case ber::EndOfMibView:
+                return Check(Contents.empty(), [&] { return "a " + TypeName(Binding.Tag) + " with contents"; });
             default: break;
         }
         if (Binding.Tag & 0x20) return "constructed (" + HexByte(Binding.Tag) + "), which no SNMP value is";

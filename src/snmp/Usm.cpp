@@ -138,31 +138,35 @@ int64_t TEngine::Time() const {
 
 std::string NewEngineId() { return std::string("\x80\x00\x00\x00\x05", 5) + RandomBytes(8); }
 
-TUsm::TUsm(std::vector<TUsmUser> Users, TEngine Engine) : Users(std::move(Users)), OwnEngine(std::move(Engine)) {
+TUsm::TUsm(std::vector<TUsmUser> Users, TEngine Engine)
+    : Users(std::make_shared<const std::vector<TUsmUser>>(std::move(Users))), OwnEngine(std::move(Engine)),
+      Generation(NewGeneration()) {
     const std::string Start = RandomBytes(8);
     for (const char Octet : Start) Salt = (Salt << 8) | static_cast<uint8_t>(Octet);
 }
 
 void TUsm::SetUsers(std::vector<TUsmUser> NewUsers) {
-    const std::lock_guard<std::mutex> Held(Lock);
-    Users = std::move(NewUsers);
+    const std::lock_guard<std::shared_mutex> Held(Lock);
+    Users = std::make_shared<const std::vector<TUsmUser>>(std::move(NewUsers));
     Cache.Clear();
+    Generation = NewGeneration();
 }
 
 void TUsm::SetEngine(TEngine Engine) {
-    const std::lock_guard<std::mutex> Held(Lock);
+    const std::lock_guard<std::shared_mutex> Held(Lock);
     OwnEngine = std::move(Engine);
+    Generation = NewGeneration();
 }
 
 TEngine TUsm::Engine() const {
-    const std::lock_guard<std::mutex> Held(Lock);
+    const std::lock_guard<std::shared_mutex> Held(Lock);
     return OwnEngine;
 }
 
 const TUsmUser* TUsm::FindUser(const std::string& Name, const std::string& EngineId,
                                TSecurityOutcome& Outcome) const {
     const TUsmUser* Any = nullptr;
-    for (const TUsmUser& User : Users) {
+    for (const TUsmUser& User : *Users) {
         if (User.Name != Name) continue;
         if (User.EngineId == EngineId) return &User;
         if (User.EngineId.empty()) Any = &User;
@@ -172,35 +176,44 @@ const TUsmUser* TUsm::FindUser(const std::string& Name, const std::string& Engin
     return Any;
 }
 
-TLocalKeys* TKeyCache::Find(size_t User, const std::string& EngineId) {
-    const auto Found = Index.find({User, EngineId});
-    if (Found == Index.end()) return nullptr;
-    Order.splice(Order.begin(), Order, Found->second);
-    return &Found->second->second;
+std::shared_ptr<const TLocalKeys> TKeyCache::Find(size_t User, std::string_view EngineId) const {
+    const auto Found = Pairs.find(std::pair<size_t, std::string_view>(User, EngineId));
+    if (Found == Pairs.end()) return nullptr;
+    Found->second.Used.store(++Uses, std::memory_order_relaxed);
+    return Found->second.Keys;
 }
 
-TLocalKeys& TKeyCache::Keep(size_t User, const std::string& EngineId, TLocalKeys Keys) {
-    if (TLocalKeys* Kept = Find(User, EngineId)) return *Kept = std::move(Keys);
-    if (Order.size() >= MaxPairs) {
-        Index.erase(Order.back().first);
-        Order.pop_back();
+void TKeyCache::Keep(size_t User, const std::string& EngineId, TLocalKeys Keys) {
+    auto Kept = std::make_shared<const TLocalKeys>(std::move(Keys));
+    auto Found = Pairs.find(std::pair<size_t, std::string_view>(User, EngineId));
+    if (Found == Pairs.end()) {
+        if (Pairs.size() >= MaxPairs) {
+            // Rare: only a new verified engine when the cache is full.
+            const auto Oldest = std::min_element(Pairs.begin(), Pairs.end(), [](const auto& Left, const auto& Right) {
+                return Left.second.Used.load(std::memory_order_relaxed) < Right.second.Used.load(std::memory_order_relaxed);
+            });
+            Pairs.erase(Oldest);
+        }
+        Found = Pairs.try_emplace(std::pair<size_t, std::string>(User, EngineId)).first;
     }
-    Order.emplace_front(TPair{User, EngineId}, std::move(Keys));
-    Index.emplace(Order.front().first, Order.begin());
-    return Order.front().second;
+    Found->second.Keys = std::move(Kept);
+    Found->second.Used.store(++Uses, std::memory_order_relaxed);
 }
 
-void TKeyCache::Clear() {
-    Index.clear();
-    Order.clear();
-}
+void TKeyCache::Clear() { Pairs.clear(); }
 
 size_t TUsm::KeptKeys() const {
-    const std::lock_guard<std::mutex> Held(Lock);
+    const std::lock_guard<std::shared_mutex> Held(Lock);
     return Cache.Size();
 }
 
-bool TUsm::Decrypt(const TUsmUser& User, TLocalKeys& Local, TSnmpMessage& Message, TSecurityOutcome& Outcome) {
+namespace {
+
+// Decrypts Message's scoped PDU with User's keys as Local has them, and
+// reads it; Extended gains any lengthened key it made, ReadWith the key
+// that read it, for its answer.
+bool DecryptScoped(const TUsmUser& User, const TLocalKeys& Local, std::map<TKeyExtension, std::string>& Extended,
+                   TSnmpMessage& Message, TSecurityOutcome& Outcome, std::string& ReadWith) {
     const TV3Header& V3 = Message.V3;
     const size_t Size = KeySize(User.Priv);
     std::vector<std::pair<std::string, std::string>> Tries;  // each key with the words for it
@@ -208,8 +221,12 @@ bool TUsm::Decrypt(const TUsmUser& User, TLocalKeys& Local, TSnmpMessage& Messag
         Tries.emplace_back(Local.Priv.substr(0, Size), AlgorithmName(User.Priv));
     } else {
         for (const TKeyExtension Extension : {TKeyExtension::Blumenthal, TKeyExtension::Reeder}) {
-            auto Made = Local.Extended.try_emplace(Extension);
-            if (Made.second) Made.first->second = ExtendKey(Extension, User.Auth, Local.Priv, V3.EngineId, Size);
+            const auto Kept = Local.Extended.find(Extension);
+            auto Made = Extended.try_emplace(Extension);
+            if (Made.second)
+                Made.first->second = Kept != Local.Extended.end()
+                                         ? Kept->second
+                                         : ExtendKey(Extension, User.Auth, Local.Priv, V3.EngineId, Size);
             Tries.emplace_back(Made.first->second, AlgorithmName(User.Priv) + " with " + ExtensionWords(Extension));
         }
     }
@@ -220,7 +237,7 @@ bool TUsm::Decrypt(const TUsmUser& User, TLocalKeys& Local, TSnmpMessage& Messag
                                          V3.PrivParameters);
         if (SaltFits && kerrowan::Decrypt(Mode(User.Priv), Key, Iv, V3.EncryptedPdu, Plain) &&
             DecodeScopedPdu(Message, Plain)) {
-            Local.Read = Key;
+            ReadWith = Key;
             Outcome.PrivWords = Words;
             Outcome.ScopedPdu = std::move(Plain);
             return true;
@@ -234,8 +251,10 @@ bool TUsm::Decrypt(const TUsmUser& User, TLocalKeys& Local, TSnmpMessage& Messag
     return false;
 }
 
-std::string TUsm::Secure(const TSnmpMessage& Request, uint8_t Flags, const TUsmUser* User, TLocalKeys* Local,
-                         const std::string& ScopedPdu) {
+}  // namespace
+
+std::string TUsm::Secure(const TSnmpMessage& Request, uint8_t Flags, const TUsmUser* User, const TLocalKeys* Local,
+                         std::string_view PrivKey, const std::string& ScopedPdu) {
     const std::string Name = User != nullptr ? User->Name : Request.V3.UserName;
     std::string PrivParameters, Body = ScopedPdu;
     if ((Flags & v3flag::Priv) != 0) {
@@ -246,7 +265,7 @@ std::string TUsm::Secure(const TSnmpMessage& Request, uint8_t Flags, const TUsmU
         ++Salt;
         if (User->Priv == TPrivProtocol::Des) Body.resize((Body.size() + 7) / 8 * 8, '\0');
         std::string Cipher;
-        kerrowan::Encrypt(Mode(User->Priv), Local->Read,
+        kerrowan::Encrypt(Mode(User->Priv), PrivKey,
                           PrivacyIv(User->Priv, Local->Priv.substr(0, 16), OwnEngine.Boots, OwnEngine.Time(),
                                     PrivParameters),
                           Body, Cipher);
@@ -275,7 +294,7 @@ std::string TUsm::Secure(const TSnmpMessage& Request, uint8_t Flags, const TUsmU
     return Message;
 }
 
-std::string TUsm::Report(const TSnmpMessage& Request, size_t Counter, const TUsmUser* User, TLocalKeys* Local) {
+std::string TUsm::Report(const TSnmpMessage& Request, size_t Counter, const TUsmUser* User, const TLocalKeys* Local) {
     const std::vector<uint32_t> Name = {1, 3, 6, 1, 6, 3, 15, 1, 1, static_cast<uint32_t>(Counter + 1), 0};
     const int64_t RequestId = Request.HasPdu && !Request.Encrypted ? Request.RequestId : UnknownRequestId;
     const std::string Binding = BerEncode(ber::Sequence, BerEncodeOid(Name) + BerEncodeUnsigned(ber::Counter32, ++Counters[Counter]));
@@ -283,22 +302,49 @@ std::string TUsm::Report(const TSnmpMessage& Request, size_t Counter, const TUsm
                                                        BerEncodeInteger(0) + BerEncode(ber::Sequence, Binding));
     const std::string Scoped =
         BerEncode(ber::Sequence, BerEncode(ber::OctetString, OwnEngine.Id) + BerEncode(ber::OctetString, "") + Pdu);
-    return Secure(Request, User != nullptr ? v3flag::Auth : 0, User, Local, Scoped);
+    return Secure(Request, User != nullptr ? v3flag::Auth : 0, User, Local, {}, Scoped);
 }
 
-std::string TUsm::Response(const TSnmpMessage& Inform, const TUsmUser& User, TLocalKeys* Local) {
+std::string TUsm::Response(const TSnmpMessage& Inform, const TUsmUser& User, const TLocalKeys* Local,
+                           std::string_view ReadWith) {
     const TV3Header& V3 = Inform.V3;
     const std::string Scoped = BerEncode(ber::Sequence, BerEncode(ber::OctetString, V3.ContextEngineId) +
                                                             BerEncode(ber::OctetString, V3.ContextName) +
                                                             ResponsePdu(Inform));
-    return Secure(Inform, V3.Flags & (v3flag::Auth | v3flag::Priv), &User, Local, Scoped);
+    return Secure(Inform, V3.Flags & (v3flag::Auth | v3flag::Priv), &User, Local, ReadWith, Scoped);
 }
+
+namespace {
+
+// What a thread last found for a (user, engine) pair of a security model,
+// so that its next message of that pair looks at nothing shared: a storm of
+// one agent's traps read on many threads at once never meets on a lock.
+// Good while the model's generation is the one it was found in.
+struct TRecent {
+    uint64_t Generation = 0;  // none is 0
+    std::string UserName, EngineId;
+    std::shared_ptr<const std::vector<TUsmUser>> Users;
+    size_t UserIndex = 0;
+    std::shared_ptr<const TLocalKeys> Keys;
+    std::string OtherEngineId;
+    bool Authoritative = false, BootsAtMost = false, Discovers = false;
+    int64_t Boots = 0;
+    std::chrono::steady_clock::time_point Started;
+};
+thread_local TRecent Recent;
+
+// Every model's every change has a generation of its own, never one another
+// model had, so that a thread's recent find is never taken for a new model's.
+std::atomic<uint64_t> Generations{0};
+
+}  // namespace
+
+uint64_t TUsm::NewGeneration() { return ++Generations; }
 
 TSecurityOutcome TUsm::Process(std::string_view Datagram, TSnmpMessage& Message) {
     TSecurityOutcome Outcome;
     const TV3Header& V3 = Message.V3;
     if (!Message.HasVersion || Message.Version != 3 || V3.SecurityModel != 3) return Outcome;
-    const std::lock_guard<std::mutex> Held(Lock);
     Outcome.Checked = true;
     const bool Auth = (V3.Flags & v3flag::Auth) != 0;
     const bool Priv = (V3.Flags & v3flag::Priv) != 0;
@@ -309,9 +355,15 @@ TSecurityOutcome TUsm::Process(std::string_view Datagram, TSnmpMessage& Message)
     if (Priv && !Auth) return Outcome;
     // Only a well-formed message that asks for reports gets one.
     const bool Reportable = (V3.Flags & v3flag::Reportable) != 0 && Message.Verdict == TSnmpMessage::TVerdict::WellFormed;
-    Outcome.Authoritative = !OwnEngine.Id.empty() && V3.EngineId == OwnEngine.Id;
-    Outcome.BootsAtMost = Outcome.Authoritative && OwnEngine.Boots >= MaxInteger32;
-    const auto Answer = [&](size_t Counter, const TUsmUser* User, TLocalKeys* Local) {
+    // Shared while the users, the cache and the engine are looked at, held
+    // alone only to change them or the counters, never while a digest is
+    // checked or a message decrypted: many readers verify and decrypt at
+    // once. A thread's next message of the same verified pair takes it not
+    // at all.
+    std::shared_lock<std::shared_mutex> Looking(Lock, std::defer_lock);
+    const auto Answer = [&](size_t Counter, const TUsmUser* User, const TLocalKeys* Local) {
+        if (Looking.owns_lock()) Looking.unlock();
+        const std::lock_guard<std::shared_mutex> Answering(Lock);
         if (!Reportable || OwnEngine.Id.empty()) return Outcome;
         Outcome.Reply = Report(Message, Counter, User, Local);
         Outcome.ReplyWords = std::string("a Report (") + CounterNames[Counter] + ")";
@@ -321,60 +373,113 @@ TSecurityOutcome TUsm::Process(std::string_view Datagram, TSnmpMessage& Message)
         Outcome.KeepListening = Outcome.Kind != TReply::Refusal;
         return Outcome;
     };
-    // Engine discovery: a sender that asks this engine for its ID, boots and time.
-    if (!Outcome.Authoritative) {
-        if (Reportable && !OwnEngine.Id.empty()) return Answer(UnknownEngineIds, nullptr, nullptr);
+    const bool Again = Auth && Recent.Generation == Generation.load(std::memory_order_acquire) &&
+                       Recent.UserName == V3.UserName && Recent.EngineId == V3.EngineId &&
+                       !(Reportable && Recent.Discovers);
+    if (!Again) {
+        Looking.lock();
+        Outcome.Authoritative = !OwnEngine.Id.empty() && V3.EngineId == OwnEngine.Id;
+        Outcome.BootsAtMost = Outcome.Authoritative && OwnEngine.Boots >= MaxInteger32;
+        // Engine discovery: a sender that asks this engine for its ID, boots and time.
+        if (!Outcome.Authoritative && Reportable && !OwnEngine.Id.empty())
+            return Answer(UnknownEngineIds, nullptr, nullptr);
+        const TUsmUser* Found = FindUser(V3.UserName, V3.EngineId, Outcome);
+        if (Found == nullptr) return Outcome.Authoritative ? Answer(UnknownUserNames, nullptr, nullptr) : Outcome;
+        // The users and keys as they are now, kept while the lock is let go.
+        Recent = {};
+        Recent.Users = Users;
+        Recent.UserIndex = static_cast<size_t>(Found - Users->data());
+        Recent.Keys = Auth ? Cache.Find(Recent.UserIndex, V3.EngineId) : nullptr;
+        Recent.OtherEngineId = Outcome.OtherEngineId;
+        Recent.Authoritative = Outcome.Authoritative;
+        Recent.BootsAtMost = Outcome.BootsAtMost;
+        Recent.Discovers = !Outcome.Authoritative && !OwnEngine.Id.empty();
+        Recent.Boots = OwnEngine.Boots;
+        Recent.Started = OwnEngine.Started;
+        // Good for the next message only once its keys are found here.
+        if (Recent.Keys != nullptr) {
+            Recent.Generation = Generation.load(std::memory_order_relaxed);
+            Recent.UserName = V3.UserName;
+            Recent.EngineId = V3.EngineId;
+        }
+        Looking.unlock();
+    } else {
+        Outcome.Authoritative = Recent.Authoritative;
+        Outcome.BootsAtMost = Recent.BootsAtMost;
+        Outcome.OtherEngineId = Recent.OtherEngineId;
     }
-    const TUsmUser* User = FindUser(V3.UserName, V3.EngineId, Outcome);
-    if (User == nullptr) return Outcome.Authoritative ? Answer(UnknownUserNames, nullptr, nullptr) : Outcome;
+    // This thread's own from here on: no count of a shared pointer is
+    // touched for a message of a pair it has seen.
+    const std::shared_ptr<const std::vector<TUsmUser>>& UsersNow = Recent.Users;
+    const TUsmUser& User = (*UsersNow)[Recent.UserIndex];
+    const size_t UserIndex = Recent.UserIndex;
+    const TLocalKeys* Local = Recent.Keys.get();
+    const bool Cached = Local != nullptr;
+    TLocalKeys Fresh;
+    const int64_t Boots = Recent.Boots;
+    const int64_t Now = TEngine{{}, Boots, Recent.Started}.Time();
     Outcome.User = TSecurityOutcome::TUser::Found;
-    Outcome.UserAuth = User->Auth;
-    Outcome.UserPriv = User->Priv;
-    if (Auth && User->Auth == TAuthProtocol::None) {
+    Outcome.UserAuth = User.Auth;
+    Outcome.UserPriv = User.Priv;
+    if (Auth && User.Auth == TAuthProtocol::None) {
         Outcome.Auth = TCheck::NoKey;
         return Answer(UnsupportedSecLevels, nullptr, nullptr);
     }
-    TLocalKeys* Local = nullptr;
     if (Auth) {
         // Keys for an engine not yet verified are made for this check alone,
         // and kept only once its digest has passed.
-        const size_t UserIndex = static_cast<size_t>(User - Users.data());
-        TLocalKeys Fresh;
-        Local = Cache.Find(UserIndex, V3.EngineId);
-        if (Local == nullptr) {
-            Fresh = Localized(*User, V3.EngineId);
+        if (!Cached) {
+            Fresh = Localized(User, V3.EngineId);
             Local = &Fresh;
         }
-        const size_t Length = DigestLength(User->Auth);
+        const size_t Length = DigestLength(User.Auth);
         if (V3.AuthParameters.size() != Length) {
             Outcome.Auth = TCheck::WrongLength;
         } else {
             std::string Zeroed(Datagram);
             Zeroed.replace(V3.AuthOffset, Length, Length, '\0');
-            const std::string Expected = Hmac(Hash(User->Auth), Local->Auth, Zeroed).substr(0, Length);
+            const std::string Expected = Hmac(Hash(User.Auth), Local->Auth, Zeroed).substr(0, Length);
             Outcome.Auth = SameDigest(Expected, V3.AuthParameters) ? TCheck::Passed : TCheck::Failed;
         }
         if (Outcome.Auth != TCheck::Passed) return Answer(WrongDigests, nullptr, nullptr);
-        if (Local == &Fresh) Local = &Cache.Keep(UserIndex, V3.EngineId, std::move(Fresh));
+        if (!Cached) {
+            // Users set up anew meanwhile have keys of their own.
+            const std::lock_guard<std::shared_mutex> Keeping(Lock);
+            if (UsersNow == Users) Cache.Keep(UserIndex, V3.EngineId, *Local);
+            Generation = NewGeneration();
+        }
     }
-    if (Priv && User->Priv == TPrivProtocol::None) {
+    if (Priv && User.Priv == TPrivProtocol::None) {
         Outcome.Priv = TCheck::NoKey;
         return Answer(UnsupportedSecLevels, nullptr, nullptr);
     }
     if (Auth && Outcome.Authoritative) {
-        const int64_t Now = OwnEngine.Time();
-        Outcome.InTimeWindow = OwnEngine.Boots < MaxInteger32 && V3.EngineBoots == OwnEngine.Boots &&
-                               V3.EngineTime >= Now - TimeWindow && V3.EngineTime <= Now + TimeWindow;
+        Outcome.InTimeWindow = Boots < MaxInteger32 && V3.EngineBoots == Boots && V3.EngineTime >= Now - TimeWindow &&
+                               V3.EngineTime <= Now + TimeWindow;
         // Answered with this engine's boots and time, so that the sender tries again in step.
-        if (!Outcome.InTimeWindow) return Answer(NotInTimeWindows, User, Local);
+        if (!Outcome.InTimeWindow) return Answer(NotInTimeWindows, &User, Local);
     }
-    if (Priv && !Decrypt(*User, *Local, Message, Outcome)) {
-        Outcome.Priv = TCheck::Failed;
-        return Answer(DecryptionErrors, nullptr, nullptr);
+    std::string ReadWith;
+    if (Priv) {
+        std::map<TKeyExtension, std::string> Extended;
+        const bool Read = DecryptScoped(User, *Local, Extended, Message, Outcome, ReadWith);
+        // A lengthened key made now is kept for the engine's next message.
+        if (Extended.size() > Local->Extended.size()) {
+            TLocalKeys Longer = *Local;
+            Longer.Extended = std::move(Extended);
+            const std::lock_guard<std::shared_mutex> Keeping(Lock);
+            if (UsersNow == Users) Cache.Keep(UserIndex, V3.EngineId, std::move(Longer));
+            Generation = NewGeneration();
+        }
+        if (!Read) {
+            Outcome.Priv = TCheck::Failed;
+            return Answer(DecryptionErrors, nullptr, nullptr);
+        }
+        Outcome.Priv = TCheck::Passed;
     }
-    if (Priv) Outcome.Priv = TCheck::Passed;
     if (Outcome.Authoritative && Message.HasPdu && Message.PduTag == pdu::InformRequest && ReadWhole(Message)) {
-        Outcome.Reply = Response(Message, *User, Local);
+        const std::lock_guard<std::shared_mutex> Answering(Lock);
+        Outcome.Reply = Response(Message, User, Local, ReadWith);
         Outcome.ReplyWords = "a Response";
         Outcome.Kind = TReply::Response;
     }

@@ -7,9 +7,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <list>
+#include <atomic>
 #include <map>
-#include <mutex>
+#include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,7 +71,6 @@ struct TLocalKeys {
     std::string Priv;
     // For AES-192 and AES-256 keys that need lengthening, made when first tried.
     std::map<TKeyExtension, std::string> Extended;
-    std::string Read;  // the privacy key that read the last message, for its answer
 };
 
 // The localised keys of the (user, engine) pairs whose messages passed
@@ -85,17 +85,33 @@ public:
     static constexpr size_t MaxPairs = 8192;
 
     // The keys of User for EngineId, now the most recently used; null when
-    // none are kept.
-    TLocalKeys* Find(size_t User, const std::string& EngineId);
-    // Keeps Keys for the pair, forgetting the least recently used pair when full.
-    TLocalKeys& Keep(size_t User, const std::string& EngineId, TLocalKeys Keys);
+    // none are kept. Many may look at once (each marks its pair used with
+    // no lock of its own); the keys are shared and never changed once kept,
+    // so that a reader uses them with no lock held while the pair is
+    // forgotten or kept anew.
+    std::shared_ptr<const TLocalKeys> Find(size_t User, std::string_view EngineId) const;
+    // Keeps Keys for the pair, forgetting the least recently used pair when
+    // full; with no Find at the same time.
+    void Keep(size_t User, const std::string& EngineId, TLocalKeys Keys);
     void Clear();
-    size_t Size() const { return Order.size(); }
+    size_t Size() const { return Pairs.size(); }
 
 private:
-    using TPair = std::pair<size_t, std::string>;
-    std::list<std::pair<TPair, TLocalKeys>> Order;  // most recently used first
-    std::map<TPair, std::list<std::pair<TPair, TLocalKeys>>::iterator> Index;
+    struct TEntry {
+        std::shared_ptr<const TLocalKeys> Keys;
+        mutable std::atomic<uint64_t> Used{0};
+    };
+    // Ordered by user, then engine ID; found by a view of the engine ID.
+    struct TOrder {
+        using is_transparent = void;
+        template <typename TLeft, typename TRight>
+        bool operator()(const TLeft& Left, const TRight& Right) const {
+            return Left.first != Right.first ? Left.first < Right.first
+                                             : std::string_view(Left.second) < std::string_view(Right.second);
+        }
+    };
+    std::map<std::pair<size_t, std::string>, TEntry, TOrder> Pairs;
+    mutable std::atomic<uint64_t> Uses{0};
 };
 
 class TUsm : public TSecurity {
@@ -111,16 +127,23 @@ public:
 
 private:
     const TUsmUser* FindUser(const std::string& Name, const std::string& EngineId, TSecurityOutcome& Outcome) const;
-    bool Decrypt(const TUsmUser& User, TLocalKeys& Keys, TSnmpMessage& Message, TSecurityOutcome& Outcome);
-    std::string Report(const TSnmpMessage& Request, size_t Counter, const TUsmUser* User, TLocalKeys* Keys);
-    std::string Response(const TSnmpMessage& Inform, const TUsmUser& User, TLocalKeys* Local);
-    std::string Secure(const TSnmpMessage& Request, uint8_t Flags, const TUsmUser* User, TLocalKeys* Keys,
-                       const std::string& ScopedPdu);
+    std::string Report(const TSnmpMessage& Request, size_t Counter, const TUsmUser* User, const TLocalKeys* Keys);
+    std::string Response(const TSnmpMessage& Inform, const TUsmUser& User, const TLocalKeys* Local,
+                         std::string_view ReadWith);
+    std::string Secure(const TSnmpMessage& Request, uint8_t Flags, const TUsmUser* User, const TLocalKeys* Keys,
+                       std::string_view PrivKey, const std::string& ScopedPdu);
 
-    mutable std::mutex Lock;
-    std::vector<TUsmUser> Users;
+    // Shared by those that only look, held alone by those that change.
+    mutable std::shared_mutex Lock;
+    // Shared as the cache's keys are: a message being checked keeps the
+    // users it found its user among while new ones are set.
+    std::shared_ptr<const std::vector<TUsmUser>> Users;
     TEngine OwnEngine;
     TKeyCache Cache;
+    // Changed with the users, the engine or the keys kept; a thread's
+    // recent find is good while it is the same.
+    std::atomic<uint64_t> Generation;
+    static uint64_t NewGeneration();
     uint32_t Counters[6] = {};  // usmStats, unsupportedSecLevels to decryptionErrors
     uint64_t Salt = 0;
 };
