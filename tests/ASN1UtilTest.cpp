@@ -223,17 +223,23 @@ TEST(OidTextCache, ReusedPrefixesRenderAsFreshText) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
-        TOidTextCache Cache;
+        // As in a datagram: each content stays where it is while the next is rendered.
+        std::vector<std::string> Contents;
+        for (const char* Oid : Case.Oids) Contents.push_back(Hex(Oid));
+        // Into one string again and again, and into a string each, the last one's text beside it.
+        TOidTextCache Again, Each;
         std::string Value = "stale";
-        for (const char* Oid : Case.Oids) {
-            SCOPED_TRACE(Oid);
-            const std::string Content = Hex(Oid);
+        std::vector<std::string> Values(Contents.size(), "stale");
+        for (size_t Index = 0; Index < Contents.size(); ++Index) {
+            SCOPED_TRACE(Case.Oids[Index]);
             TBerItem Item;
             Item.Tag = 0x06;
             Item.Fits = true;
-            Item.Content = Content;
-            Cache.Render(Item, Value);
-            EXPECT_EQ(Value, OidBytesToText(Content));
+            Item.Content = Contents[Index];
+            Again.Render(Item, Value, Value);
+            EXPECT_EQ(Value, OidBytesToText(Contents[Index]));
+            Each.Render(Item, Values[Index], Index == 0 ? std::string_view() : std::string_view(Values[Index - 1]));
+            EXPECT_EQ(Values[Index], OidBytesToText(Contents[Index]));
         }
     }
 }
@@ -244,7 +250,7 @@ TEST(OidTextCache, OtherItemsRenderAsUsual) {
     const std::string Data = Hex("06 02 2B 06 02 01 FF 30 00 04 84 FF FF FF FF");
     int32_t Pos = 1;
     for (const char* Expected : {"1.3.6", "-1", "$30", ""}) {
-        Cache.Render(ReadBerItemView(Pos, Data), Value);
+        Cache.Render(ReadBerItemView(Pos, Data), Value, Value);
         EXPECT_EQ(Value, Expected);
     }
 }

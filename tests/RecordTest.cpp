@@ -434,7 +434,9 @@ TEST(Listening, UnderAStormEachSendersDatagramsAreKeptInTheirOrder) {
     }
     EXPECT_EQ(LastOf.size(), size_t{Senders});
     RecordProperty("sockets_sharing", static_cast<int>(Sharing));
-    if (std::thread::hardware_concurrency() >= 6) EXPECT_GT(Sharing, 1u) << "the storm was taken on one socket";
+    if (std::thread::hardware_concurrency() >= 6) {
+        EXPECT_GT(Sharing, 1u) << "the storm was taken on one socket";
+    }
 }
 
 // MIB files added, fixed or chosen while the program runs are read again

@@ -104,72 +104,64 @@ char* WriteDecimal(char* At, int32_t Value) {
     return End;
 }
 
-// Collects text in a small buffer and appends it to a string in one go, so
-// that rendering a value costs one append instead of one per character.
-// Writers ask for room, write through a plain pointer and hand back its end.
-class TextSink {
-public:
-    explicit TextSink(std::string& Out) : Out(Out) {}
-    ~TextSink() { Flush(); }
-    TextSink(const TextSink&) = delete;
-    TextSink& operator=(const TextSink&) = delete;
-
-    char* Room(size_t Size) {
-        if (static_cast<size_t>(Buffer + sizeof Buffer - Cursor) < Size) Flush();
-        return Cursor;
-    }
-    void Done(char* End) { Cursor = End; }
-    void Write(const char* Text, size_t Size) {
-        if (Size > static_cast<size_t>(Buffer + sizeof Buffer - Cursor)) {
-            Flush();
-            Out.append(Text, Size);
-        } else {
-            Cursor = std::copy_n(Text, Size, Cursor);
-        }
-    }
-    // Everything written so far.
-    size_t Size() const { return Out.size() + static_cast<size_t>(Cursor - Buffer); }
-
-private:
-    void Flush() {
-        Out.append(Buffer, Cursor);
-        Cursor = Buffer;
-    }
-    std::string& Out;
-    char Buffer[256];
-    char* Cursor = Buffer;
-};
-
 // The most one step of a renderer writes: two numbers and two separators.
 constexpr size_t StepRoom = 2 * 11 + 2;
 
-// Renders the sub-identifiers from byte Index on. With Ends given, records
-// the length of the text after each sub-identifier at the index of the byte
-// that ends it, for every index below EndsSize.
-void PutOid(TextSink& Sink, std::string_view Content, size_t Index = 0, uint16_t* Ends = nullptr,
-            size_t EndsSize = 0) {
+// The most text an OBJECT IDENTIFIER's content renders to: a sub-identifier
+// of n bytes has at most 2.1n + 1 digits and its dot, so four characters a
+// byte hold them all (a one-byte first sub-identifier's two arcs among
+// them), and a few more the last byte's padded copy.
+constexpr size_t OidTextRoomFor(size_t ContentSize) { return 4 * ContentSize + 8; }
+size_t OidTextRoom(size_t ContentSize) { return OidTextRoomFor(ContentSize); }
+
+// Renders the sub-identifiers from byte Index on at At, with room for them
+// (OidTextRoom), and returns the end of the text. With Ends given, records
+// the length of the text from Start after each sub-identifier at the index
+// of the byte that ends it, for every index below EndsSize.
+char* PutOid(char* At, std::string_view Content, size_t Index = 0, uint16_t* Ends = nullptr, size_t EndsSize = 0,
+             const char* Start = nullptr) {
     while (Index < Content.size()) {
         // A sub-identifier whose last byte still has the top bit set goes on
         // to the byte just past the content, which reads as 0 and ends it.
         uint32_t Arc = SubIdentifier([&] { return ByteAt(Content, Index++); });
-        char* At = Sink.Room(StepRoom);
         // Only a first sub-identifier of one byte carries the first two arcs.
         if (Index == 1) {
             At = WriteByte(At, static_cast<uint8_t>(Arc / 40));
             Arc %= 40;
         }
         *At++ = '.';
-        Sink.Done(Arc < 256 ? WriteByte(At, static_cast<uint8_t>(Arc)) : WriteDecimal(At, static_cast<int32_t>(Arc)));
-        if (Index < EndsSize) Ends[Index] = static_cast<uint16_t>(Sink.Size());
+        At = Arc < 256 ? WriteByte(At, static_cast<uint8_t>(Arc)) : WriteDecimal(At, static_cast<int32_t>(Arc));
+        if (Index < EndsSize) Ends[Index] = static_cast<uint16_t>(At - Start);
     }
+    return At;
 }
 
-void PutIpAddress(TextSink& Sink, std::string_view Content) {
-    for (size_t Index = 0; Index < Content.size(); ++Index) {
-        char* At = Sink.Room(StepRoom);
-        if (Index != 0) *At++ = '.';
-        Sink.Done(WriteByte(At, static_cast<uint8_t>(Content[Index])));
+// Contents up to this long are rendered on the stack and copied into their
+// string at their size, so that a short text takes no room of the heap.
+constexpr size_t ShortOid = 64;
+
+// Renders Content as an OBJECT IDENTIFIER into Value.
+void RenderOid(std::string_view Content, std::string& Value) {
+    if (Content.size() <= ShortOid) {
+        char Text[OidTextRoomFor(ShortOid)];
+        Value.assign(Text, PutOid(Text, Content));
+        return;
     }
+    Value.resize(OidTextRoom(Content.size()));
+    Value.resize(static_cast<size_t>(PutOid(Value.data(), Content) - Value.data()));
+}
+
+// An IpAddress's octets as dotted decimals, however many there are, straight
+// into Value: four characters an octet at most, and the last one's padding.
+void RenderIpAddress(std::string_view Content, std::string& Value) {
+    Value.resize(4 * Content.size() + 4);
+    char* const Start = Value.data();
+    char* At = Start;
+    for (size_t Index = 0; Index < Content.size(); ++Index) {
+        if (Index != 0) *At++ = '.';
+        At = WriteByte(At, static_cast<uint8_t>(Content[Index]));
+    }
+    Value.resize(static_cast<size_t>(At - Start));
 }
 
 int32_t TwosComplementInteger(std::string_view Content) {
@@ -201,10 +193,7 @@ int32_t ReadSubIdentifier(int32_t& ReadPos, const std::string& Data) {
 
 std::string OidBytesToText(const std::string& Content) {
     std::string Text;
-    {
-        TextSink Sink(Text);
-        PutOid(Sink, Content);
-    }
+    RenderOid(Content, Text);
     return Text;
 }
 
@@ -222,42 +211,53 @@ TBerItem ReadBerItemView(int32_t& ReadPos, std::string_view Data) {
     const int64_t DataLength = std::min<int64_t>(static_cast<int64_t>(Data.size()), LastPosition - 1);
     // A position before the data has nothing to read, like one at its end.
     if (ReadPos < 1 || int64_t{ReadPos} + 1 > DataLength) return Item;
-    Item.Tag = NextByte(ReadPos, Data);
-    const int32_t Length = LengthAt(ReadPos, Data);
+    // The identifier and the first length byte are inside the data: read
+    // straight, the short form's length with them.
+    Item.Tag = static_cast<uint8_t>(Data[static_cast<size_t>(ReadPos) - 1]);
+    const uint8_t First = static_cast<uint8_t>(Data[static_cast<size_t>(ReadPos)]);
+    int32_t Length = First;
+    if (First < 0x80) {
+        ReadPos += 2;
+    } else {
+        ++ReadPos;
+        Length = LengthAt(ReadPos, Data);
+    }
     // Checked in 64 bits so that no length, however large or negative, fits
     // where the data does not reach; a negative one never fits at all.
     if (Length < 0 || int64_t{ReadPos} + Length - 1 > DataLength) return Item;
     Item.Fits = true;
     if (IsConstructed(Item.Tag)) return Item;  // entered: the next read is its first item
-    Item.Content = Data.substr(static_cast<size_t>(ReadPos) - 1, static_cast<size_t>(Length));
+    // Inside the data, as just checked.
+    Item.Content = std::string_view(Data.data() + (ReadPos - 1), static_cast<size_t>(Length));
     ReadPos += Length;
     return Item;
 }
 
 void RenderBerItem(const TBerItem& Item, std::string& Value) {
-    Value.clear();
-    if (!Item.Fits) return;
+    if (!Item.Fits) {
+        Value.clear();
+        return;
+    }
     if (Item.Tag == 0x04 || Item.Tag == 0x44) {  // OCTET STRING, Opaque: the bytes themselves
         Value.assign(Item.Content);
         return;
     }
-    TextSink Sink(Value);
     int32_t Number = 0;
     if (IsConstructed(Item.Tag)) {
         static constexpr char Hex[] = "0123456789ABCDEF";
-        char* At = Sink.Room(3);
-        *At++ = '$';
-        *At++ = Hex[Item.Tag >> 4];
-        *At++ = Hex[Item.Tag & 0x0F];
-        Sink.Done(At);
+        const char Header[] = {'$', Hex[Item.Tag >> 4], Hex[Item.Tag & 0x0F]};
+        Value.assign(Header, sizeof Header);
     } else if (BerItemNumber(Item, Number)) {
-        Sink.Done(WriteDecimal(Sink.Room(StepRoom), Number));
+        char Digits[StepRoom];
+        Value.assign(Digits, WriteDecimal(Digits, Number));
     } else if (Item.Tag == 0x06) {
-        PutOid(Sink, Item.Content);
+        RenderOid(Item.Content, Value);
     } else if (Item.Tag == 0x40) {
-        PutIpAddress(Sink, Item.Content);
+        RenderIpAddress(Item.Content, Value);
+    } else {
+        // NULL and every other primitive: skipped, no text.
+        Value.clear();
     }
-    // NULL and every other primitive: skipped, no text.
 }
 
 bool BerItemNumber(const TBerItem& Item, int32_t& Value) {
@@ -277,35 +277,43 @@ bool BerItemNumber(const TBerItem& Item, int32_t& Value) {
     }
 }
 
-void TOidTextCache::Render(const TBerItem& Item, std::string& Value) {
+void TOidTextCache::Render(const TBerItem& Item, std::string& Value, std::string_view Previous) {
     if (!Item.Fits || Item.Tag != 0x06) {
         RenderBerItem(Item, Value);
+        Size = 0;
         return;
     }
     const std::string_view Content = Item.Content;
     // The bytes both begin with, up to the end of the last whole
     // sub-identifier among them, render to the same text.
-    const size_t Common = std::min(Content.size(), CachedSize);
+    const size_t Common = std::min(Content.size(), Size);
     size_t Shared = static_cast<size_t>(
-        std::mismatch(Content.begin(), Content.begin() + static_cast<std::ptrdiff_t>(Common), CachedContent.begin())
-            .first -
+        std::mismatch(Content.begin(), Content.begin() + static_cast<std::ptrdiff_t>(Common), Last).first -
         Content.begin());
     while (Shared > 0 && static_cast<uint8_t>(Content[Shared - 1]) >= 0x80) --Shared;
-    const size_t SharedText = TextEnds[Shared];
-    Value.clear();
-    {
-        TextSink Sink(Value);
-        Sink.Write(CachedText.data(), SharedText);
-        PutOid(Sink, Content, Shared, TextEnds.data(), TextEnds.size());
-    }
-    // Keep this one for the next, copying only what differs.
-    if (Content.size() <= CachedContent.size() && Value.size() <= CachedText.size()) {
-        std::copy(Content.begin() + static_cast<std::ptrdiff_t>(Shared), Content.end(), CachedContent.begin() + Shared);
-        std::copy(Value.begin() + static_cast<std::ptrdiff_t>(SharedText), Value.end(), CachedText.begin() + SharedText);
-        CachedSize = Content.size();
+    // A text shorter than the last one rendered is no text of it: none shared.
+    const size_t SharedText = TextEnds[Shared] <= Previous.size() ? TextEnds[Shared] : 0;
+    if (SharedText == 0) Shared = 0;
+    const auto Render = [&](char* Start) {
+        return PutOid(Start + SharedText, Content, Shared, TextEnds.data(), TextEnds.size(), Start);
+    };
+    if (Content.size() <= ShortOid) {
+        // On the stack, the shared text first, then into Value at its size.
+        char Text[OidTextRoomFor(ShortOid)];
+        std::copy_n(Previous.data(), SharedText, Text);
+        Value.assign(Text, Render(Text));
     } else {
-        CachedSize = 0;
+        // Straight into Value; the shared text stands where it is when Value
+        // holds the last text already, and resizing keeps it.
+        const bool InPlace = Previous.data() == Value.data();
+        Value.resize(SharedText + OidTextRoom(Content.size() - Shared));
+        if (!InPlace) std::copy_n(Previous.data(), SharedText, Value.data());
+        Value.resize(static_cast<size_t>(Render(Value.data()) - Value.data()));
     }
+    // Kept for the next as it stands in the data: never copied.
+    const bool Keep = Content.size() < TextEnds.size();
+    Last = Content.data();
+    Size = Keep ? Content.size() : 0;
 }
 
 }  // namespace kerrowan

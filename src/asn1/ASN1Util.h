@@ -50,25 +50,25 @@ void RenderBerItem(const TBerItem& Item, std::string& Value);
 // false for items whose text must be read to tell.
 bool BerItemNumber(const TBerItem& Item, int32_t& Value);
 
-// Renders items as RenderBerItem does, remembering the last OBJECT
-// IDENTIFIER so that the next one reuses the text of the sub-identifiers
-// both begin with: the names of one trap's bindings mostly share a long
-// prefix. Meant for the stack of one decode; it never allocates.
+// Renders items as RenderBerItem does, remembering where the last OBJECT
+// IDENTIFIER's content stands so that the next one reuses the text of the
+// sub-identifiers both begin with: the names of one trap's bindings mostly
+// share a long prefix. The last content must still be where it was (in the
+// datagram being read), and Previous is the text rendered for it (Value
+// itself, or the string it was rendered into). Meant for the stack of one
+// decode; it allocates only the text it renders.
 class TOidTextCache {
 public:
-    void Render(const TBerItem& Item, std::string& Value);
+    void Render(const TBerItem& Item, std::string& Value, std::string_view Previous);
 
     TOidTextCache() { TextEnds[0] = 0; }
 
 private:
-    // Room for an OID of 64 content bytes; longer ones are rendered whole.
-    // Left uninitialised: only what an earlier call wrote is ever read.
-    std::array<char, 64> CachedContent;
-    std::array<char, 4 * 64 + 8> CachedText;
+    const char* Last = nullptr;  // the last OID's content, Size bytes of it
+    size_t Size = 0;             // 0 when there is none to share, or it was too long to keep
     // The text's length after the sub-identifier that ends before byte i
-    // (0 before the first).
+    // (0 before the first), for contents of up to 64 bytes.
     std::array<uint16_t, 65> TextEnds;
-    size_t CachedSize = 0;
 };
 
 }  // namespace kerrowan

@@ -34,10 +34,11 @@ void ReadTextItem(int32_t& ReadPos, std::string_view Data, std::string& Value) {
 
 void TTrapPDU::Reset() {
     Bindings.clear();
-    Port = DefaultPort;
+    // Their lengths known as the program is built, not counted each time.
+    Port.assign(std::string_view(DefaultPort));
     Version = 0;
     PduType = DefaultPduType;
-    Community = DefaultCommunity;
+    Community.assign(std::string_view(DefaultCommunity));
 }
 
 void TTrapPDU::AddBinding(const std::string& ObjectId, const std::string& Value, int32_t ValueTag) {
@@ -56,7 +57,7 @@ bool TTrapPDU::Parse() {
     PduType = ReadIntItem(ReadPos, Data, DefaultPduType, Scratch);
     // The enterprise and the binding names mostly share their first arcs.
     TOidTextCache Oids;
-    Oids.Render(ReadBerItemView(ReadPos, Data), Enterprise);
+    Oids.Render(ReadBerItemView(ReadPos, Data), Enterprise, {});
     ReadTextItem(ReadPos, Data, AgentAddress);
     GenericTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
     SpecificTrap = ReadIntItem(ReadPos, Data, 0, Scratch);
@@ -72,7 +73,8 @@ bool TTrapPDU::Parse() {
         const int32_t PassStart = ReadPos;
         ReadBerItemView(ReadPos, Data);  // the binding's header
         TSNMPMib& Binding = Bindings.emplace_back();
-        Oids.Render(ReadBerItemView(ReadPos, Data), Binding.ObjectId);
+        Oids.Render(ReadBerItemView(ReadPos, Data), Binding.ObjectId,
+                    Bindings.size() > 1 ? std::string_view(Bindings[Bindings.size() - 2].ObjectId) : Enterprise);
         const TBerItem Value = ReadBerItemView(ReadPos, Data);
         Binding.ValueTag = Value.Tag;
         RenderBerItem(Value, Binding.Value);

@@ -25,10 +25,10 @@ public:
     static constexpr int32_t DefaultPduType = 0xA4;
 
     std::string Packet;
-    std::string Port = DefaultPort;
+    std::string Port{std::string_view(DefaultPort)};
     int32_t Version = 0;
     int32_t PduType = DefaultPduType;
-    std::string Community = DefaultCommunity;
+    std::string Community{std::string_view(DefaultCommunity)};
     std::string Enterprise;
     std::string AgentAddress;
     int32_t GenericTrap = 0;
