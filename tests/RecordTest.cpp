@@ -434,9 +434,12 @@ TEST(Listening, UnderAStormEachSendersDatagramsAreKeptInTheirOrder) {
     }
     EXPECT_EQ(LastOf.size(), size_t{Senders});
     RecordProperty("sockets_sharing", static_cast<int>(Sharing));
+#ifdef __linux__
+    // Windows shares no port so: one socket takes it all there.
     if (std::thread::hardware_concurrency() >= 6) {
         EXPECT_GT(Sharing, 1u) << "the storm was taken on one socket";
     }
+#endif
 }
 
 // MIB files added, fixed or chosen while the program runs are read again
