@@ -905,6 +905,91 @@ void KeptBytes(benchmark::State& State) {
 }
 BENCHMARK(KeptBytes)->ArgName("kind")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The filter of the list through Count typical SNMPv2c traps and one more
+// whose ifAlias alone holds the text typed (in no heading, so that every
+// datagram's lines are made and searched), beside grep -c -i -F of the same
+// text over the same datagrams' saved lines; and how long the window's
+// asks for rows waited meanwhile, asked every 10 ms as a window asks.
+void FilterVersusGrep(benchmark::State& State) {
+    const size_t Count = static_cast<size_t>(State.range(0));
+    const std::string Text = "needle in the storm";
+    const std::string Needle = [&] {
+        const auto Binding = [](const char* Name, const std::string& Value) { return BerItem(0x30, BerOid(Name) + Value); };
+        const std::string Bindings = Binding("1.3.6.1.2.1.1.3.0", BerItem(0x43, std::string("\x01\x2C\x3F", 3))) +
+                                     Binding("1.3.6.1.6.3.1.1.4.1.0", BerOid("1.3.6.1.6.3.1.1.5.3")) +
+                                     Binding("1.3.6.1.2.1.31.1.1.1.18.3", BerItem(0x04, "Needle In The Storm"));
+        return BerItem(0x30, test::BerInteger(1) + BerItem(0x04, "public") +
+                                 BerItem(0xA7, test::BerInteger(7) + test::BerInteger(0) + test::BerInteger(0) +
+                                                   BerItem(0x30, Bindings)));
+    }();
+    for (auto _ : State) {
+        TKept Store(Count + 1, size_t{4} << 30);
+        const auto Taken = [](const std::string& Bytes, uint32_t Sender) {
+            TTaken Kept;
+            Kept.At = std::chrono::system_clock::now();
+            Kept.Datagram = Bytes;
+            Kept.Sender.Family = AF_INET;
+            const uint32_t Address = htonl(Sender);
+            std::memcpy(Kept.Sender.Bytes, &Address, 4);
+            Kept.Sender.Port = 40000;
+            Kept.Local = Kept.Sender;
+            Kept.Summary = Summarize(Bytes, {});
+            return Kept;
+        };
+        const TTaken Typical = Taken(TypicalV2cTrap(), 0x0A000001u);
+        for (size_t Index = 0; Index < Count; ++Index) {
+            if (Index == Count / 2) Store.Add(Taken(Needle, 0x0A000002u));
+            Store.Add(Typical);
+        }
+        const std::filesystem::path Saved =
+            std::filesystem::temp_directory_path() / ("kerrowan-bench-filter-" + std::to_string(Count) + ".txt");
+        {
+            std::ofstream Out(Saved, std::ios::binary);
+            Store.WriteText([&](std::string_view Chunk) { return static_cast<bool>(Out.write(Chunk.data(), static_cast<std::streamsize>(Chunk.size()))); });
+        }
+        const auto GrepStart = std::chrono::steady_clock::now();
+        const std::string Command = "grep -c -i -F '" + Text + "' " + Saved.string();
+        FILE* Grep = popen(Command.c_str(), "r");
+        char Said[64] = {};
+        const bool Read = Grep != nullptr && std::fgets(Said, sizeof Said, Grep) != nullptr;
+        if (Grep != nullptr) pclose(Grep);
+        const double GrepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - GrepStart).count();
+        std::filesystem::remove(Saved);
+        if (!Read || std::atoi(Said) < 1) {
+            State.SkipWithError(("grep did not find the one datagram: " + std::string(Said)).c_str());
+            return;
+        }
+        TDatagramList List(Store);
+        std::atomic<bool> Done{false};
+        double LongestAsk = 0;
+        std::thread Window([&] {
+            while (!Done) {
+                const auto Start = std::chrono::steady_clock::now();
+                TDatagramRow Row;
+                if (List.Rows() > 0) List.Row(0, Row);
+                benchmark::DoNotOptimize(List.Scanning());
+                LongestAsk = std::max(LongestAsk, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const auto Start = std::chrono::steady_clock::now();
+        List.SetFilter({Text, "", "", false});
+        const bool Scanned = List.AwaitScanned(600000);
+        const double FilterMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+        Done = true;
+        Window.join();
+        if (!Scanned || List.Rows() != 1) {
+            State.SkipWithError("the filter did not narrow the list to the one datagram");
+            return;
+        }
+        State.counters["datagrams"] = static_cast<double>(Store.Datagrams());
+        State.counters["filter_ms"] = FilterMs;
+        State.counters["grep_ms"] = GrepMs;
+        State.counters["longest_ask_ms"] = LongestAsk;
+    }
+}
+BENCHMARK(FilterVersusGrep)->ArgName("datagrams")->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 }  // namespace kerrowan
 

@@ -17,7 +17,11 @@ namespace kerrowan {
 namespace {
 
 // How many kept datagrams the filter takes out of the store at a time.
-constexpr size_t ScanAtATime = 512;
+// Datagrams a thread matches at a time, and the most threads beside the
+// list's own: a look at the store takes enough for each of them.
+constexpr size_t PieceSize = 64;
+constexpr size_t MostHelpers = 7;
+const size_t ScanAtATime = 512 * (1 + TWorkers::Helpers(MostHelpers));
 // How often the filter looks for datagrams that came since, when caught up.
 constexpr auto LookAgain = std::chrono::milliseconds(100);
 
@@ -249,7 +253,8 @@ void TDatagramList::TGroupIndex::Rebuild(const TGroups& Groups) {
         if (Groups[Index].Count > 0) Put(Groups[Index].Key, Index, Groups);
 }
 
-TDatagramList::TDatagramList(TKept& Store) : Store(Store), PlainFirst(Store.OldestNumber()), Worker([this] { Scan(); }) {}
+TDatagramList::TDatagramList(TKept& Store)
+    : Store(Store), PlainFirst(Store.OldestNumber()), Helpers(TWorkers::Helpers(MostHelpers)), Worker([this] { Scan(); }) {}
 
 TDatagramList::~TDatagramList() {
     {
@@ -564,12 +569,16 @@ void TDatagramList::Scan() {
             Store.After(From, ScanAtATime, Next);
         }
         // Matched out of the lock, so that the window's asks never wait on
-        // it; a fold's key made from the same reading.
+        // it, on as many threads as help; a fold's key made from the same
+        // reading.
         std::vector<std::pair<bool, std::string>> Found(Next.size());
-        for (size_t At = 0; At < Next.size(); ++At) {
-            Found[At].first = Matches(Next[At], Filter, Text);
-            if (Found[At].first && Filter.Fold) Found[At].second = FoldKeyOf(Next[At]);
-        }
+        const size_t Pieces = (Next.size() + PieceSize - 1) / PieceSize;
+        Helpers.Run(Pieces, [&](size_t Piece) {
+            for (size_t At = Piece * PieceSize; At < Next.size() && At < (Piece + 1) * PieceSize; ++At) {
+                Found[At].first = Matches(Next[At], Filter, Text);
+                if (Found[At].first && Filter.Fold) Found[At].second = FoldKeyOf(Next[At]);
+            }
+        });
         Hold.lock();
         if (Mine != Generation) continue;
         // What the store let go meanwhile goes before what is added.

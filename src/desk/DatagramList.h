@@ -27,6 +27,7 @@
 
 #include "base/ChunkedQueue.h"
 #include "base/KeyedHash.h"
+#include "base/Parallel.h"
 #include "desk/Kept.h"
 #include "show/ByteLayout.h"
 #include "snmp/Summary.h"
@@ -220,6 +221,7 @@ private:
     size_t Dead = 0;
     size_t Compactions = 0;
     bool Stopping = false;
+    TWorkers Helpers;  // made before Worker, which uses them
     std::thread Worker;
 };
 

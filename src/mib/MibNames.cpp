@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <string_view>
 
@@ -194,6 +195,16 @@ std::string StringIndex(const std::vector<uint32_t>& Arcs, size_t From, size_t C
 
 std::mutex LoadedLock;
 std::shared_ptr<const TMibNames> Loaded;
+// One more each time another set is loaded.
+std::atomic<uint64_t> LoadedGeneration{1};
+
+// The set a thread uses, and how deep its uses of it go.
+struct TThreadsNames {
+    std::shared_ptr<const TMibNames> Names;
+    uint64_t Generation = 0;
+    int Depth = 0;
+};
+thread_local TThreadsNames ThreadsNames;
 
 }  // namespace
 
@@ -340,6 +351,20 @@ std::shared_ptr<const TMibNames> LoadedNames() {
 void SetLoadedNames(std::shared_ptr<const TMibNames> Names) {
     const std::lock_guard<std::mutex> Hold(LoadedLock);
     Loaded = std::move(Names);
+    ++LoadedGeneration;
 }
+
+TNamesNow::TNamesNow() {
+    TThreadsNames& Mine = ThreadsNames;
+    // Only the outermost use takes a new set: the ones within it see the same.
+    if (Mine.Depth++ == 0 && Mine.Generation != LoadedGeneration.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> Hold(LoadedLock);
+        Mine.Names = Loaded;
+        Mine.Generation = LoadedGeneration.load(std::memory_order_relaxed);
+    }
+    Names = Mine.Names.get();
+}
+
+TNamesNow::~TNamesNow() { --ThreadsNames.Depth; }
 
 }  // namespace kerrowan::mib

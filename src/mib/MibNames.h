@@ -76,4 +76,22 @@ std::vector<TModule> BaseModules();
 std::shared_ptr<const TMibNames> LoadedNames();
 void SetLoadedNames(std::shared_ptr<const TMibNames> Names);
 
+// The names loaded, as this thread uses them while it lives: looked up
+// with no lock and no count shared with other threads unless another set
+// was loaded since, and the same for every use within it, so that what is
+// made at once is made with one set. Null when none are loaded.
+class TNamesNow {
+public:
+    TNamesNow();
+    ~TNamesNow();
+    TNamesNow(const TNamesNow&) = delete;
+    TNamesNow& operator=(const TNamesNow&) = delete;
+    const TMibNames* get() const { return Names; }
+    const TMibNames* operator->() const { return Names; }
+    explicit operator bool() const { return Names != nullptr; }
+
+private:
+    const TMibNames* Names = nullptr;
+};
+
 }  // namespace kerrowan::mib

@@ -75,14 +75,14 @@ std::string KnownName(const std::vector<uint32_t>& Arcs) {
     std::string Name = OidName(Arcs, &BuiltIn);
     // The name that knows more of the OID stands; the MIB files' where
     // both know as much.
-    if (const std::shared_ptr<const mib::TMibNames> Names = mib::LoadedNames())
+    if (const mib::TNamesNow Names; Names)
         if (const auto [Node, Known] = Names->Find(Arcs); Node != nullptr && Known >= BuiltIn)
             return Names->Name(*Node, Arcs, Known);
     return Name;
 }
 
 std::string Description(const std::vector<uint32_t>& Arcs) {
-    const std::shared_ptr<const mib::TMibNames> Names = mib::LoadedNames();
+    const mib::TNamesNow Names;
     if (!Names) return {};
     const auto [Node, Known] = Names->Find(Arcs);
     if (Node == nullptr || Known != Arcs.size() || Node->Description.empty()) return {};
@@ -163,7 +163,7 @@ std::string TypedValue(const TBinding& Binding, const std::vector<TBinding>* Oth
     if (!Binding.Valid) return "a malformed " + Type + ": " + BytesOrEmpty(Binding.Contents);
     const std::string Break = Binding.Break.empty() ? "" : " (" + Binding.Break + ")";
     std::string& Text = Type;
-    const std::shared_ptr<const mib::TMibNames> Names = mib::LoadedNames();
+    const mib::TNamesNow Names;
     const mib::TMibNode* Object = ObjectOf(Names.get(), Binding.Name);
     switch (Binding.Tag) {
         case ber::Integer: {
