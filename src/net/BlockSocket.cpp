@@ -3,9 +3,49 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace kerrowan {
 namespace {
+
+constexpr int32_t BatchRoom = 65536;
+constexpr size_t BatchMost = 64;
+
+// Batches' room handed from one receiver to the next, a few kept: a press
+// after a press takes what the last one used (never cleared: what the
+// system writes is all that is read of it) instead of the heap growing and
+// shrinking by megabytes each time.
+std::mutex SpareLock;
+std::vector<char*> SpareRooms;
+constexpr size_t MostSpare = 4;
+
+}  // namespace
+
+void TUDPBlockSocket::TBatchGiveBack::operator()(char* Room) const {
+    {
+        const std::lock_guard<std::mutex> Hold(SpareLock);
+        if (SpareRooms.size() < MostSpare) {
+            SpareRooms.push_back(Room);
+            return;
+        }
+    }
+    delete[] Room;
+}
+
+namespace {
+
+char* BatchRoomOnce() {
+    {
+        const std::lock_guard<std::mutex> Hold(SpareLock);
+        if (!SpareRooms.empty()) {
+            char* Room = SpareRooms.back();
+            SpareRooms.pop_back();
+            return Room;
+        }
+    }
+    return new char[static_cast<size_t>(BatchRoom) * BatchMost];
+}
 
 uint16_t PortOf(const sockaddr_storage& Address) {
     if (Address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(Address).sin_port);
@@ -112,12 +152,12 @@ std::string TUDPBlockSocket::ReceivePacket(int32_t TimeoutMs) {
 }
 
 size_t TUDPBlockSocket::ReceiveWaiting(std::vector<TTaken>& Into, size_t Most) {
-    constexpr int32_t Room = 65536;
-    constexpr size_t MostAtOnce = 64;
+    constexpr int32_t Room = BatchRoom;
+    constexpr size_t MostAtOnce = BatchMost;
     if (Handle == platform::InvalidSocket || BoundPort == 0) return 0;
-    // Made once per socket and never cleared: what the system writes is all
-    // that is read of it, so a press costs what a socket costs.
-    if (!Batch) Batch.reset(new char[static_cast<size_t>(Room) * MostAtOnce]);
+    // Taken once per socket, from the last receiver's where there is one, so
+    // that a press costs what a socket costs.
+    if (!Batch) Batch.reset(BatchRoomOnce());
     sockaddr_storage From[MostAtOnce];
     sockaddr_storage To[MostAtOnce];
     int32_t Lengths[MostAtOnce];

@@ -129,8 +129,12 @@ private:
     TAddress LastLocal;
     bool Counting = false;
     uint32_t Drops = 0;
-    // Room for a batch of the largest datagrams, made when first needed.
-    std::unique_ptr<char[]> Batch;
+    // Room for a batch of the largest datagrams, taken when first needed,
+    // and given back for the next receiver.
+    struct TBatchGiveBack {
+        void operator()(char* Room) const;
+    };
+    std::unique_ptr<char[], TBatchGiveBack> Batch;
 };
 
 // The reason behind an ErrorCode() value, for people to read.

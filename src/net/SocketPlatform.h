@@ -371,11 +371,16 @@ inline bool CountDrops(SocketHandle Handle) {
 // net.core.rmem_max, which it doubles for its own bookkeeping. The bytes
 // got, or 0.
 inline int32_t GrowReceiveBuffer(SocketHandle Handle) {
-    int Wanted = 0;
-    if (FILE* Most = std::fopen("/proc/sys/net/core/rmem_max", "r")) {
-        if (std::fscanf(Most, "%d", &Wanted) != 1) Wanted = 0;
-        std::fclose(Most);
-    }
+    // Read once a run, not at every receive's start: a change made to it
+    // while the program runs counts from its next start.
+    static const int Wanted = [] {
+        int Most = 0;
+        if (FILE* Setting = std::fopen("/proc/sys/net/core/rmem_max", "r")) {
+            if (std::fscanf(Setting, "%d", &Most) != 1) Most = 0;
+            std::fclose(Setting);
+        }
+        return Most;
+    }();
     if (Wanted > 0) setsockopt(Handle, SOL_SOCKET, SO_RCVBUF, &Wanted, sizeof Wanted);
     int Got = 0;
     socklen_t Length = sizeof Got;
