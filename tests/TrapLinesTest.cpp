@@ -3,6 +3,8 @@
 // a "Nothing..." came.
 #include <gtest/gtest.h>
 
+#include "net/PortOwner.h"
+
 #include <algorithm>
 #include <regex>
 
@@ -684,6 +686,30 @@ TEST(TrapLines, NothingSaysWhyWheneverItWasNoPlainTimeout) {
         EXPECT_EQ(TrapLines(Attempt), (std::vector<std::string>{"Nothing...", Case.Line}));
     }
 }
+
+#ifndef _WIN32
+// The port helper binds the trap port alone: a privileged port other than
+// it, refused, is said with what the system would need to allow it, never
+// with the helper's advice.
+TEST(TrapLines, AnotherPrivilegedPortIsRefusedWithTheSystemsCommand) {
+    TTrapAttempt Attempt;
+    Attempt.Place = {161, 5000};
+    Attempt.Details.BindError = TUDPBlockSocket::ErrAccessDenied;
+    Attempt.BindFailure = ExplainBindFailure(TUDPBlockSocket::ErrAccessDenied, 161);
+    EXPECT_TRUE(Attempt.BindFailure.HelperPath.empty());
+    EXPECT_EQ(TrapLines(Attempt),
+              (std::vector<std::string>{
+                  "Nothing...", "Cannot listen on UDP port 161: " + SocketErrorText(TUDPBlockSocket::ErrAccessDenied) +
+                                    "; ports below 1024 are root's alone unless the system says otherwise, and the port "
+                                    "helper binds UDP port 162 alone. Choose a port of 1024 or above, or an administrator "
+                                    "lets every user listen on ports from 161 up with: sudo sysctl "
+                                    "net.ipv4.ip_unprivileged_port_start=161"}));
+    // The trap port itself is the helper's.
+    const TBindFailure Trap = ExplainBindFailure(TUDPBlockSocket::ErrAccessDenied, 162);
+    EXPECT_FALSE(Trap.HelperPath.empty());
+    EXPECT_EQ(Trap.PrivilegedPort, 0);
+}
+#endif
 
 // Datagrams an attempt answered and listened past (an SNMPv3 engine
 // discovery, a message outside the time window) are told, whether or not

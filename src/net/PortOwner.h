@@ -29,6 +29,9 @@ struct TBindFailure {
     // The group database has this user in that group, but this login
     // session began before: a new session would have it.
     bool JoinedSince = false;
+    // Linux: a port below the system's first unprivileged one, other than
+    // the one the helper binds, that this user may not listen on.
+    uint16_t PrivilegedPort = 0;
 };
 
 // Asks the system about a bind of UDP Port that failed with Code, taking

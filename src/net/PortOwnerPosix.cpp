@@ -196,6 +196,14 @@ TBindFailure ExplainBindFailure(int32_t Code, uint16_t Port) {
     switch (Code) {
         case TUDPBlockSocket::ErrAddressInUse: ExplainHeldPort(Port, Failure); break;
         case TUDPBlockSocket::ErrAccessDenied:
+            // The helper binds the trap port alone: any other privileged
+            // port is the system's to allow.
+            if (Port != HelperPort) {
+                Failure.PrivilegedPort = Port;
+                break;
+            }
+            ExplainHelper(Code, Failure);
+            break;
         case TUDPBlockSocket::ErrHelperMissing:
         case TUDPBlockSocket::ErrHelperNotAllowed: ExplainHelper(Code, Failure); break;
         default: break;

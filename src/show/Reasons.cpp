@@ -5,6 +5,7 @@
 
 #include "base/Hex.h"
 #include "net/BlockSocket.h"
+#include "net/PortHelper.h"
 #include "show/HonestText.h"
 #include "show/SecurityLines.h"
 #include "show/ValueText.h"
@@ -62,6 +63,12 @@ std::string HelperAdvice(int32_t Code, const TBindFailure& Failure) {
 
 std::string BindFailureLine(int32_t Code, const TBindFailure& Failure, const TListeningPlace& Place) {
     std::string Line = "Cannot listen on " + Place.PortWords() + ": " + SocketErrorText(Code);
+    if (Failure.PrivilegedPort != 0)
+        return Line + "; ports below 1024 are root's alone unless the system says otherwise, and the port helper "
+                      "binds UDP port " + std::to_string(HelperPort) + " alone. Choose a port of 1024 or above, or an "
+                      "administrator lets every user listen on ports from " + std::to_string(Failure.PrivilegedPort) +
+                      " up with: sudo sysctl net.ipv4.ip_unprivileged_port_start=" +
+                      std::to_string(Failure.PrivilegedPort);
     if (!Failure.HelperPath.empty()) return Line + HelperAdvice(Code, Failure);
     if (const std::string Holder = HolderWords(Failure); !Holder.empty())
         Line += "; it is held by " + Holder;
