@@ -27,7 +27,7 @@
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
 #include "support/TestSupport.h"
-#include "ui/UserCommands.h"
+#include "cli/UserCommands.h"
 
 namespace kerrowan {
 namespace {

@@ -18,7 +18,7 @@
 #include "settings/PrivateFile.h"
 #include "settings/Settings.h"
 #include "support/TestSupport.h"
-#include "ui/UserCommands.h"
+#include "cli/UserCommands.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "ui/UserCommands.h"
+#include "cli/UserCommands.h"
 
 #include <algorithm>
 #include <iostream>
@@ -10,7 +10,9 @@
 #include "show/SecurityLines.h"
 
 #ifdef _WIN32
+#include <windows.h>
 #include <io.h>
+#include <cstdio>
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -156,7 +158,18 @@ TReadSecret StandardInputSecrets() {
             return Read;
         }
 #else
-        (void)Prompt;
+        // A console: asked for with its echo off, as on a terminal.
+        const HANDLE Input = GetStdHandle(STD_INPUT_HANDLE);
+        DWORD Mode = 0;
+        if (_isatty(_fileno(stdin)) && GetConsoleMode(Input, &Mode)) {
+            std::cerr << Prompt << std::flush;
+            SetConsoleMode(Input, Mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+            const bool Read = static_cast<bool>(std::getline(std::cin, Secret));
+            SetConsoleMode(Input, Mode);
+            std::cerr << "\n";
+            if (!Secret.empty() && Secret.back() == '\r') Secret.pop_back();
+            return Read;
+        }
 #endif
         if (!std::getline(std::cin, Secret)) return false;
         // A line ended as Windows ends them keeps no carriage return.
