@@ -47,6 +47,9 @@ TEST(ByteLayout, AnSnmpv2cTrapsItemsAreNamedWhereTheyStand) {
     EXPECT_EQ(Layout.Items[2].HeaderLength, 2u);
     EXPECT_EQ(Layout.Items[2].Length, 6u);
     EXPECT_EQ(Layout.Items[2].Line(), "0x0005 04 06, length 6: community public");
+    // The tree both windows draw: each item under the last one a level up.
+    constexpr size_t Top = TByteLayout::NoParent;
+    EXPECT_EQ(Layout.Parents(), (std::vector<size_t>{Top, 0, 0, 0, 3, 3, 3, 3, 7, 8, 8}));
 }
 
 // A header is shown as its bytes are, its length in words beside it, so

@@ -5,6 +5,7 @@
 // receives on a port of the test's own, with real senders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -56,6 +57,8 @@ public:
     std::string FilterText = "(never shown)", Narrowing;
     int UsersOpened = 0, MibFolderOpened = 0;
     bool Busy = false;
+    int Followed = 0;             // times the list was told its rows may have changed
+    std::vector<size_t> Chosen;  // the list's rows chosen, as ChosenRows answers
 
     void AppendToRecord(const std::vector<TShownLines>& Attempts, bool NewAttempt) override {
         Said.push_back(NewAttempt ? "append" : "append to last");
@@ -92,6 +95,20 @@ public:
         FilterText = Text;
         Narrowing = Words;
     }
+    void FollowRows() override { ++Followed; }
+    std::vector<size_t> ChosenRows() override { return Chosen; }
+    void FocusFilter() override { Said.push_back("focus filter"); }
+    void SelectAll(TFocus Where) override { Said.push_back("select all in " + FocusWords(Where)); }
+    void CopySelection(TFocus Where) override { Said.push_back("copy from " + FocusWords(Where)); }
+    static std::string FocusWords(TFocus Where) {
+        switch (Where) {
+            case TFocus::Record: return "the record";
+            case TFocus::List: return "the list";
+            case TFocus::OwnText: return "its own text";
+            case TFocus::Other: return "elsewhere";
+        }
+        return "?";
+    }
     void Warn(const std::string& Message) override { Warnings.push_back(Message); }
     void StartTimer(int Ms) override { TimerMs = Ms; }
     void StopTimer() override { TimerMs = 0; }
@@ -125,6 +142,17 @@ public:
     }
     void OpenUsers(TUserSetup&) override { ++UsersOpened; }
     void OpenMibFolder() override { ++MibFolderOpened; }
+    // Runs what was posted to the window's thread, as its event loop would.
+    void RunPosted() {
+        for (;;) {
+            std::unique_lock<std::mutex> Hold(Lock);
+            if (Posted.empty()) return;
+            std::function<void()> Work = std::move(Posted.front());
+            Posted.pop_front();
+            Hold.unlock();
+            Work();
+        }
+    }
 
     std::string TitleWhileBusy;
     TButtonFace ReceiveWhileBusy;
@@ -734,7 +762,7 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     EXPECT_EQ(View.FilterText, "");
     EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
     Desk->OnlySenderOf(3);
-    EXPECT_EQ(View.Narrowing, "Only datagrams from 127.0.0.1");
+    EXPECT_EQ(View.Narrowing, "Only datagrams from 127.0.0.1.");
     ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
     EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
     Desk->OnlyTrapOf(0);
@@ -742,7 +770,7 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     EXPECT_EQ(Desk->Datagrams().Rows(), 3u) << "the three traps, not what is not SNMP";
     TDatagramRow Trap;
     ASSERT_TRUE(Desk->Datagrams().Row(0, Trap));
-    EXPECT_EQ(View.Narrowing, "Only " + Trap.Name + " from 127.0.0.1");
+    EXPECT_EQ(View.Narrowing, "Only " + Trap.Name + " from 127.0.0.1.");
     // Folded: three communities are three rows, no repeats of each other.
     Desk->FoldRepeats(true);
     ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
@@ -776,6 +804,113 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     EXPECT_TRUE(View.Detail.Layout.Items.empty());
     Desk->UndoKey();
     EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
+}
+
+// The keys and menus both windows draw act where the focus is, as the
+// window logic decides once: Ctrl+A and Ctrl+C in a text of its own are
+// that text's, in the list its rows', anywhere else the record's.
+TEST_F(DeskTest, KeysAndMenusActWhereTheFocusIs) {
+    const auto Desk = MakeDesk();
+    Desk->KeepListeningClick();
+    TrapTo("chosen")();
+    for (int Tick = 0; Tick < 3000 && Desk->Kept().Datagrams() < 1; ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Desk->KeepListeningClick();
+    ASSERT_EQ(Desk->Kept().Datagrams(), 1u);
+    const struct {
+        const char* Reason;
+        TCommand Which;
+        TFocus Focus;
+        const char* Said;
+    } Cases[] = {
+        {"Ctrl+A in the list chooses its rows", TCommand::SelectAll, TFocus::List, "select all in the list"},
+        {"Ctrl+A in the filter's box is the box's", TCommand::SelectAll, TFocus::OwnText, "select all in its own text"},
+        {"Ctrl+A on a button chooses the record", TCommand::SelectAll, TFocus::Other, "select all in the record"},
+        {"Ctrl+C in the record copies its selection", TCommand::Copy, TFocus::Record, "copy from the record"},
+        {"Ctrl+C on a button copies the record's", TCommand::Copy, TFocus::Other, "copy from the record"},
+        {"Ctrl+C in a datagram's lines is theirs", TCommand::Copy, TFocus::OwnText, "copy from its own text"},
+        {"Ctrl+F shows the list and goes to the filter", TCommand::Filter, TFocus::Record, "focus filter"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        View.Said.clear();
+        Desk->Command(Case.Which, Case.Focus);
+        EXPECT_EQ(View.Said, std::vector<std::string>{Case.Said});
+    }
+    EXPECT_TRUE(View.ListShown && Desk->ListOpen());
+    // Ctrl+C in the list copies the chosen rows' datagrams, not the record.
+    View.Said.clear();
+    View.Chosen = {0};
+    Desk->Command(TCommand::Copy, TFocus::List);
+    EXPECT_NE(View.Clipboard.find("Community: chosen\n"), std::string::npos) << View.Clipboard;
+    for (const std::string& Said : View.Said) EXPECT_EQ(Said.find("copy from"), std::string::npos) << Said;
+    // The list's menu: only this row's sender, on the row it was opened on.
+    Desk->Command(TCommand::OnlySender, TFocus::List, 0);
+    EXPECT_EQ(View.Narrowing, "Only datagrams from 127.0.0.1.");
+    Desk->Command(TCommand::EveryDatagram, TFocus::List);
+    EXPECT_EQ(View.Narrowing, "");
+    Desk->Command(TCommand::Datagrams, TFocus::Other);
+    EXPECT_FALSE(View.ListShown) << "Ctrl+D closes the list it opened";
+    Desk->Command(TCommand::MibFolder, TFocus::Record);
+    EXPECT_EQ(View.MibFolderOpened, 1);
+}
+
+// Each menu says what its keys do: the record's gives the MIB folder and
+// the list on their keys, after the toolkit's own Copy and Select All; the
+// list's offers a row's sender and trap only on a row. Every key the menus
+// show is one of the window's shortcuts for the same command.
+TEST(Commands, TheMenusOfferWhatTheirPlaceAllows) {
+    const auto Texts = [](const std::vector<TMenuItem>& Items) {
+        std::vector<std::string> Said;
+        for (const TMenuItem& Item : Items)
+            Said.push_back(Item.Separator() ? "-" : std::string(Item.Text) + (Item.Key ? "\t" + KeyWords(Item.Key) : ""));
+        return Said;
+    };
+    EXPECT_EQ(Texts(RecordMenu()),
+              (std::vector<std::string>{"-", "MIB &folder...\tCtrl+M", "Re&load MIB files", "&Datagrams\tCtrl+D"}));
+    EXPECT_EQ(Texts(ListMenu(true)), (std::vector<std::string>{"Only this &sender", "Only this &trap", "&Every datagram", "-",
+                                                               "&Copy\tCtrl+C", "Sa&ve..."}));
+    EXPECT_EQ(Texts(ListMenu(false)), (std::vector<std::string>{"&Every datagram", "-", "&Copy\tCtrl+C", "Sa&ve..."}));
+    std::set<char> Keys;
+    for (const TShortcut& Key : Shortcuts) EXPECT_TRUE(Keys.insert(Key.Key).second) << Key.Key << " is given twice";
+    for (const TMenuItem& Item : RecordMenu()) {
+        if (Item.Key == 0) continue;
+        const auto Same = std::find_if(std::begin(Shortcuts), std::end(Shortcuts),
+                                       [&](const TShortcut& Key) { return Key.Key == Item.Key; });
+        ASSERT_NE(Same, std::end(Shortcuts)) << Item.Text;
+        EXPECT_EQ(Same->Command, Item.Command) << Item.Text;
+    }
+}
+
+// The open list is told when its rows may have changed, by the window
+// logic, so that neither window asks again and again: as Keep listening's
+// datagrams come, as the filter goes through what is kept, and when it is
+// opened; never while it is closed.
+TEST_F(DeskTest, TheOpenListIsToldWhenItsRowsMayHaveChanged) {
+    const auto Desk = MakeDesk();
+    Desk->KeepListeningClick();
+    TrapTo()();
+    for (int Tick = 0; Tick < 3000 && Desk->Kept().Datagrams() < 1; ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Desk->Tick();
+    EXPECT_EQ(View.Followed, 0) << "the closed list was told";
+    Desk->ListKey();
+    EXPECT_EQ(View.Followed, 1) << "the list opened was not told of what came while it was closed";
+    TrapTo()();
+    for (int Tick = 0; Tick < 3000 && Desk->Kept().Datagrams() < 2; ++Tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Desk->Tick();
+    EXPECT_EQ(View.Followed, 2);
+    Desk->KeepListeningClick();
+    const int BeforeFilter = View.Followed;
+    Desk->FilterTyped("public");
+    ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    for (int Tick = 0; Tick < 3000 && View.Followed < BeforeFilter + 2; ++Tick) {
+        View.RunPosted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(View.Followed, BeforeFilter + 2) << "the filter's going through what is kept was not told";
+    EXPECT_EQ(Desk->Datagrams().Rows(), 2u);
 }
 
 #ifndef _WIN32

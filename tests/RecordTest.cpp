@@ -416,11 +416,19 @@ TEST(Listening, UnderAStormEachSendersDatagramsAreKeptInTheirOrder) {
         });
     for (std::thread& Thread : Sending) Thread.join();
     const uint64_t Sent = uint64_t{Senders} * Each;
-    for (int Tick = 0; Tick < 3000 && Listening.Received() + Listening.Dropped() < Sent; ++Tick)
+    // Until every one is taken or counted as dropped, or (where the system
+    // counts no drops) nothing more comes for two seconds.
+    uint64_t Seen = 0;
+    for (int Quiet = 0; Quiet < 200 && Listening.Received() + Listening.Dropped() < Sent; ++Quiet) {
+        if (Listening.Received() != Seen) Quiet = 0;
+        Seen = Listening.Received();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const size_t Sharing = Listening.Sharing();
     Listening.Stop();
-    ASSERT_EQ(Listening.Received() + Listening.Dropped(), Sent) << "taken and dropped are every one sent";
+    if (Listening.DropsCounted()) {
+        ASSERT_EQ(Listening.Received() + Listening.Dropped(), Sent) << "taken and dropped are every one sent";
+    }
     ASSERT_EQ(Store.Datagrams(), Listening.Received());
     std::map<uint16_t, int> LastOf;
     for (uint64_t Place = 0; Place < Store.Datagrams(); ++Place) {

@@ -925,5 +925,27 @@ TEST(PlaceOnScreen, TheDesignedPlaceWhereItFitsOtherwiseJustEnoughToBeSeenWhole)
     }
 }
 
+// The window as the list opens beside the record, and closes: wider by the
+// list, moved only as far as it must to stay on its screen as it widens,
+// never moved as it narrows.
+TEST(PlaceWithList, WidensOnItsScreenAndNarrowsWhereItIs) {
+    const struct {
+        const char* Reason;
+        bool Open;
+        TPlace Frame;
+        TListedWindow Expected;
+    } Cases[] = {
+        {"opened where it fits", true, {100, 100}, {{100, 100}, 1004}},
+        {"opened near the right edge moves left just enough", true, {600, 100}, {{276, 100}, 1004}},
+        {"closed stays where it is", false, {276, 100}, {{276, 100}, 544}},
+        {"closed off the left stays there too", false, {-50, 100}, {{-50, 100}, 544}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const int Width = Case.Open ? DesignedWidth : DesignedWidth + ListWidth;
+        EXPECT_EQ(PlaceWithList(Case.Open, Case.Frame, Width, DesignedHeight, ListWidth, 0, 0, 1280, 800), Case.Expected);
+    }
+}
+
 }  // namespace
 }  // namespace kerrowan

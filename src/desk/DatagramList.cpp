@@ -430,6 +430,11 @@ size_t TDatagramList::BytesHeld() const {
 
 void TDatagramList::TellStore() { Store.CountBeside(BytesHeld()); }
 
+void TDatagramList::Watch(std::function<void()> Changed) {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    this->Changed = std::move(Changed);
+}
+
 bool TDatagramList::AwaitScanned(int Ms) const {
     const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
     while (std::chrono::steady_clock::now() < Until) {
@@ -590,6 +595,7 @@ void TDatagramList::Scan() {
             if (Filter.Fold) Fold(Next[At], Found[At].first ? &Found[At].second : nullptr);
             else if (Found[At].first) Matched.push_back(Next[At].Number);
         }
+        if (Changed && !Next.empty()) Changed();
         if (!Again.empty()) continue;
         if (!Next.empty()) Scanned = Next.back().Number;
         CaughtUp = Next.size() < ScanAtATime;

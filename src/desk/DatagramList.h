@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -147,6 +148,10 @@ public:
     // What the list keeps about the datagrams, in bytes: counted within
     // the store's bound, as the store counts its own.
     size_t Bytes() const;
+    // Changed is called, on the list's own thread, whenever the filter's
+    // going through what is kept may have changed the rows; it must return
+    // at once. Once Watch returns, the one before is called no more.
+    void Watch(std::function<void()> Changed);
 
 private:
     struct TGroup {
@@ -221,6 +226,7 @@ private:
     size_t Dead = 0;
     size_t Compactions = 0;
     bool Stopping = false;
+    std::function<void()> Changed;  // called with Lock held
     TWorkers Helpers;  // made before Worker, which uses them
     std::thread Worker;
 };

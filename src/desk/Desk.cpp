@@ -18,9 +18,53 @@ TDesk::TDesk(TDeskView& View, TDeskPlace Place)
     : View(View),
       Place(std::move(Place)),
       Store(this->Place.MostKept, this->Place.MostKeptBytes),
-      Listening(Setup.Security(), this->Place.Place, Outlets) {}
+      Listening(Setup.Security(), this->Place.Place, Outlets) {
+    List.Watch([this] { RowsChangedElsewhere(); });
+}
 
-TDesk::~TDesk() { Listening.Stop(); }
+TDesk::~TDesk() {
+    Listening.Stop();
+    List.Watch({});
+}
+
+void TDesk::RowsChanged() {
+    if (Open) View.FollowRows();
+}
+
+void TDesk::RowsChangedElsewhere() {
+    if (RowsPosted.exchange(true)) return;
+    View.Post([this] {
+        RowsPosted = false;
+        RowsChanged();
+    });
+}
+
+void TDesk::Command(TCommand Which, TFocus Focus, size_t Row) {
+    switch (Which) {
+        case TCommand::Save: SaveClick(); return;
+        case TCommand::Undo: UndoKey(); return;
+        case TCommand::MibFolder: MibFolderClick(); return;
+        case TCommand::ReloadMibFiles: ReloadMibFiles(); return;
+        case TCommand::Datagrams: ListKey(); return;
+        case TCommand::Filter:
+            FilterKey();
+            View.FocusFilter();
+            return;
+        // A text of its own (the filter's box, a datagram's lines or bytes)
+        // selects and copies its own; the list acts on its rows; anywhere
+        // else, on the record.
+        case TCommand::SelectAll: View.SelectAll(Focus == TFocus::Other ? TFocus::Record : Focus); return;
+        case TCommand::Copy:
+            if (Focus == TFocus::List) CopyRows(View.ChosenRows());
+            else View.CopySelection(Focus == TFocus::OwnText ? TFocus::OwnText : TFocus::Record);
+            return;
+        case TCommand::OnlySender: OnlySenderOf(Row); return;
+        case TCommand::OnlyTrap: OnlyTrapOf(Row); return;
+        case TCommand::EveryDatagram: EveryDatagram(); return;
+        case TCommand::CopyRows: CopyRows(View.ChosenRows()); return;
+        case TCommand::SaveRows: SaveRows(View.ChosenRows()); return;
+    }
+}
 
 void TDesk::Start() {
     ShowButtons();
@@ -109,6 +153,7 @@ void TDesk::ReceiveClick() {
     View.SetTitle(Title);
     Busy = false;
     ShowButtons();
+    RowsChanged();
     View.FocusReceive();
 }
 
@@ -125,6 +170,7 @@ void TDesk::KeepListeningClick() {
                                      Listening.PassedOver(), Listening.Answered()})});
         View.SetTitle(Title);
         ShowButtons();
+        RowsChanged();
         return;
     }
     Shown.ForgetCleared();
@@ -145,7 +191,11 @@ void TDesk::KeepListeningClick() {
     ShowKeepListeningTitle();
 }
 
-void TDesk::Tick() { TakeBatch(); }
+void TDesk::Tick() {
+    TakeBatch();
+    // What came since is in the list too.
+    RowsChanged();
+}
 
 void TDesk::WindowClosing() {
     Listening.Stop();
@@ -250,12 +300,15 @@ void TDesk::CopyRows(const std::vector<size_t>& Rows) {
 void TDesk::ListKey() {
     Open = !Open;
     View.ShowList(Open);
+    // Nothing was followed while it was closed.
+    RowsChanged();
 }
 
 void TDesk::FilterKey() {
     if (Open) return;
     Open = true;
     View.ShowList(true);
+    RowsChanged();
 }
 
 void TDesk::FilterTyped(const std::string& Text) {
@@ -263,12 +316,14 @@ void TDesk::FilterTyped(const std::string& Text) {
     TDatagramList::TFilter Filter = List.Filter();
     Filter.Text = Text;
     List.SetFilter(std::move(Filter));
+    RowsChanged();
 }
 
 void TDesk::FoldRepeats(bool Fold) {
     TDatagramList::TFilter Filter = List.Filter();
     Filter.Fold = Fold;
     List.SetFilter(std::move(Filter));
+    RowsChanged();
 }
 
 void TDesk::OnlySenderOf(size_t Row) {
@@ -296,8 +351,10 @@ void TDesk::EveryDatagram() {
 void TDesk::Narrow(TDatagramList::TFilter Filter) {
     // The window shows what narrows its list, so that rows left out are
     // never taken for rows that did not come.
-    View.ShowFilter(Filter.Text, Filter.Narrowing());
+    const std::string Narrowing = Filter.Narrowing();
+    View.ShowFilter(Filter.Text, Narrowing.empty() ? Narrowing : Narrowing + ".");
     List.SetFilter(std::move(Filter));
+    RowsChanged();
 }
 
 void TDesk::RowChosen(size_t Row) {
@@ -337,6 +394,7 @@ void TDesk::ClearClick() {
     }
     List.Reset();
     ShowButtons();
+    RowsChanged();
 }
 
 void TDesk::UndoKey() {

@@ -66,6 +66,10 @@ public:
     void MibFolderClick();
     // The view's timer: Keep listening's next batch.
     void Tick();
+    // A command of a key or a menu (Commands.h), with where the keyboard's
+    // focus was, and, for the list's menu, the row it was opened on: the
+    // one place that decides what Ctrl+A and Ctrl+C act on, and the rest.
+    void Command(TCommand Which, TFocus Focus, size_t Row = 0);
     // The window goes: the port is let go, nothing more drawn.
     void WindowClosing();
 
@@ -151,6 +155,11 @@ private:
     void AppendToLast(const TLines& Lines);
     // The whole record drawn afresh from what it keeps.
     void Redraw();
+    // The open list told that its rows may have changed; from the list's
+    // own thread, once however many times it says so before the window
+    // takes it in.
+    void RowsChanged();
+    void RowsChangedElsewhere();
     void ShowButtons();
     void ShowKeepListeningTitle();
 
@@ -174,6 +183,7 @@ private:
     uint64_t PressKept = 0;        // the number of the last press's datagram
     TListened Tally;
     TMibLoading Mibs;
+    std::atomic<bool> RowsPosted{false};
 };
 
 }  // namespace kerrowan

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "desk/Commands.h"
+
 namespace kerrowan {
 
 class TUserSetup;
@@ -86,6 +88,21 @@ public:
     // was changed elsewhere) and what else narrows the list, in words,
     // shown beside it (empty: nothing).
     virtual void ShowFilter(const std::string& Text, const std::string& Narrowing) = 0;
+    // The list's rows may have changed: what changed taken in, the newest
+    // followed unless the list was scrolled away from it. Told whenever
+    // rows may have come, gone or changed while the list is open, so that
+    // no window asks the list again and again.
+    virtual void FollowRows() = 0;
+    // The list's rows chosen, in order.
+    virtual std::vector<size_t> ChosenRows() = 0;
+
+    // The keyboard's focus on the filter's box, its text chosen.
+    virtual void FocusFilter() = 0;
+    // Everything chosen in Where (the record, the list's rows, or the text
+    // that has the focus); what is chosen in Where (the record or that
+    // text) put on the clipboard.
+    virtual void SelectAll(TFocus Where) = 0;
+    virtual void CopySelection(TFocus Where) = 0;
 
     // The dialogs: the SNMPv3 users, and the MIB folder (which chooses a
     // folder through the window logic's UseMibFolder).

@@ -27,6 +27,22 @@ constexpr TPlace PlaceOnScreen(TPlace Wanted, int Width, int Height, int ScreenL
             std::max(std::min(Wanted.Top, ScreenTop + ScreenHeight - Height), ScreenTop)};
 }
 
+// The window's outer place and width once the list opens or closes beside
+// the record: Growth wider or narrower, moved as little as it must to stay
+// wholly on its screen's work area as it widens, and left where it is as it
+// narrows, which keeps it on its screen.
+struct TListedWindow {
+    TPlace Place;
+    int Width;
+    bool operator==(const TListedWindow&) const = default;
+};
+constexpr TListedWindow PlaceWithList(bool Open, TPlace Frame, int FrameWidth, int FrameHeight, int Growth,
+                                      int ScreenLeft, int ScreenTop, int ScreenWidth, int ScreenHeight) {
+    if (!Open) return {Frame, FrameWidth - Growth};
+    const int Width = FrameWidth + Growth;
+    return {PlaceOnScreen(Frame, Width, FrameHeight, ScreenLeft, ScreenTop, ScreenWidth, ScreenHeight), Width};
+}
+
 // The row of buttons below the record, in designed pixels (96 per inch):
 // "SNMPv3 users..." and "Keep listening" from the left, "Save..." and
 // "Clear" from the right edge of the record, and "Receive" centred below the

@@ -419,4 +419,16 @@ std::vector<std::pair<size_t, size_t>> HexDumpRanges(size_t From, size_t Count) 
     return Ranges;
 }
 
+std::vector<size_t> TByteLayout::Parents() const {
+    std::vector<size_t> Parents(Items.size(), NoParent);
+    std::vector<size_t> Latest;  // the latest item at each depth
+    for (size_t Index = 0; Index < Items.size(); ++Index) {
+        const size_t Depth = static_cast<size_t>(std::max(Items[Index].Depth, 0));
+        if (Depth > 0 && Depth - 1 < Latest.size()) Parents[Index] = Latest[Depth - 1];
+        Latest.resize(Depth + 1, NoParent);
+        Latest[Depth] = Index;
+    }
+    return Parents;
+}
+
 }  // namespace kerrowan

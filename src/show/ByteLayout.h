@@ -62,6 +62,10 @@ struct TByteLayout {
     int OpenDepth = 0;
     // The line that says it, or empty.
     std::string StopLine() const;
+    // The tree's shape: the item each one stands under (the last before it
+    // one level up), NoParent for those at the top; one for each of Items.
+    static constexpr size_t NoParent = static_cast<size_t>(-1);
+    std::vector<size_t> Parents() const;
 };
 
 TByteLayout LayOutBytes(std::string_view Datagram);

@@ -45,6 +45,18 @@ std::string AlgorithmName(TPrivProtocol Protocol) { return PrivNames[static_cast
 bool ProtocolByName(std::string_view Name, TAuthProtocol& Protocol) { return ByName(AuthNames, Name, Protocol); }
 bool ProtocolByName(std::string_view Name, TPrivProtocol& Protocol) { return ByName(PrivNames, Name, Protocol); }
 
+std::vector<std::string> AuthProtocolNames() {
+    std::vector<std::string> Names;
+    for (const TAuthProtocol Protocol : AuthProtocols) Names.push_back(ProtocolName(Protocol));
+    return Names;
+}
+
+std::vector<std::string> PrivProtocolNames() {
+    std::vector<std::string> Names;
+    for (const TPrivProtocol Protocol : PrivProtocols) Names.push_back(ProtocolName(Protocol));
+    return Names;
+}
+
 size_t DigestLength(TAuthProtocol Protocol) {
     switch (Protocol) {
         case TAuthProtocol::None: return 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "snmp/SnmpMessage.h"
 
@@ -23,6 +24,15 @@ std::string ProtocolName(TAuthProtocol Protocol);
 std::string ProtocolName(TPrivProtocol Protocol);
 bool ProtocolByName(std::string_view Name, TAuthProtocol& Protocol);
 bool ProtocolByName(std::string_view Name, TPrivProtocol& Protocol);
+// Every protocol, none first, in the order a choice lists them.
+inline constexpr TAuthProtocol AuthProtocols[] = {TAuthProtocol::None,   TAuthProtocol::Md5,    TAuthProtocol::Sha,
+                                                  TAuthProtocol::Sha224, TAuthProtocol::Sha256, TAuthProtocol::Sha384,
+                                                  TAuthProtocol::Sha512};
+inline constexpr TPrivProtocol PrivProtocols[] = {TPrivProtocol::None, TPrivProtocol::Des, TPrivProtocol::Aes,
+                                                  TPrivProtocol::Aes192, TPrivProtocol::Aes256};
+// Their names, in that order.
+std::vector<std::string> AuthProtocolNames();
+std::vector<std::string> PrivProtocolNames();
 
 // The authentication protocol by its algorithm ("HMAC-SHA-256-192"), and
 // the privacy protocol by its cipher ("AES-128").

@@ -1,5 +1,7 @@
 #include "ui/DatagramPane.h"
 
+#include "ui/Menus.h"
+
 #include <QHBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -13,15 +15,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kerrowan {
 namespace {
 
-// How often the list takes in what came.
-constexpr int FollowMs = 200;
 constexpr int OffsetRole = Qt::UserRole, CountRole = Qt::UserRole + 1, StopRole = Qt::UserRole + 2;
 
 QString Text(const std::string& Utf8) { return QString::fromStdString(Utf8); }
@@ -46,7 +45,7 @@ QVariant TDatagramModel::data(const QModelIndex& Index, int Role) const {
         case Qt::DisplayRole: return Text(Row->Cells()[static_cast<size_t>(Index.column())]);
         case Qt::ToolTipRole: return Row->Mark == TMark::None ? QVariant() : Text(MarkWords(Row->Mark));
         // A failure stands out: the whole row on a warning colour.
-        case Qt::BackgroundRole: return Row->Mark == TMark::None ? QVariant() : QColor(255, 214, 204);
+        case Qt::BackgroundRole: return Row->Mark == TMark::None ? QVariant() : ColourFor(TColourRole::FailedRow);
         default: return {};
     }
 }
@@ -102,9 +101,9 @@ TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
       DetailLines(new QPlainTextEdit(this)),
       BytesTree(new QTreeWidget(this)),
       BytesDump(new QPlainTextEdit(this)),
+      ItemLine(new QLabel(this)),
       Desk(Desk),
-      Rows(new TDatagramModel(Desk, this)),
-      Poll(new QTimer(this)) {
+      Rows(new TDatagramModel(Desk, this)) {
     List->setObjectName(QStringLiteral("Datagrams"));
     List->setModel(Rows);
     List->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -124,13 +123,20 @@ TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
     BytesDump->setFont(QFont(QStringLiteral("Monospace")));
     BytesDump->document()->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     BytesTree->setHeaderHidden(true);
-    // The items above their bytes, so that the dump has the pane's width.
+    // The items above their bytes, so that the dump has the pane's width,
+    // and the chosen item's line below them.
     auto* Bytes = new QSplitter(Qt::Vertical, this);
     Bytes->addWidget(BytesTree);
     Bytes->addWidget(BytesDump);
+    auto* BytesPage = new QWidget(this);
+    auto* BytesLayout = new QVBoxLayout(BytesPage);
+    BytesLayout->setContentsMargins(0, 0, 0, 0);
+    BytesLayout->addWidget(Bytes, 1);
+    ItemLine->setTextFormat(Qt::PlainText);
+    BytesLayout->addWidget(ItemLine);
     // Alt+I and Alt+B: Alt+L is Clear's.
     Details->addTab(DetailLines, QStringLiteral("L&ines"));
-    Details->addTab(Bytes, QStringLiteral("&Bytes"));
+    Details->addTab(BytesPage, QStringLiteral("&Bytes"));
     auto* Split = new QSplitter(Qt::Vertical, this);
     Split->addWidget(List);
     Split->addWidget(Details);
@@ -149,25 +155,17 @@ TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
                 if (Current.isValid()) this->Desk.RowChosen(static_cast<size_t>(Current.row()));
             });
     connect(BytesTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Item) {
-        if (Item != nullptr)
-            LightUp(Item->data(0, OffsetRole).toULongLong(), Item->data(0, CountRole).toULongLong(), Item->data(0, StopRole).toBool());
+        if (Item == nullptr) return;
+        ItemLine->setText(Item->text(0));
+        LightUp(Item->data(0, OffsetRole).toULongLong(), Item->data(0, CountRole).toULongLong(), Item->data(0, StopRole).toBool());
     });
     connect(List, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         const QModelIndex Index = List->indexAt(At);
+        const size_t Row = Index.isValid() ? static_cast<size_t>(Index.row()) : 0;
         QMenu Menu(this);
-        if (Index.isValid()) {
-            const size_t Row = static_cast<size_t>(Index.row());
-            Menu.addAction(QStringLiteral("Only this &sender"), this, [this, Row] { this->Desk.OnlySenderOf(Row); });
-            Menu.addAction(QStringLiteral("Only this &trap"), this, [this, Row] { this->Desk.OnlyTrapOf(Row); });
-        }
-        Menu.addAction(QStringLiteral("&Every datagram"), this, [this] { this->Desk.EveryDatagram(); });
-        Menu.addSeparator();
-        Menu.addAction(QStringLiteral("&Copy"), this, [this] { this->Desk.CopyRows(SelectedRows()); });
-        Menu.addAction(QStringLiteral("Sa&ve..."), this, [this] { this->Desk.SaveRows(SelectedRows()); });
+        AddMenuItems(Menu, ListMenu(Index.isValid()), [this, Row](TCommand Which) { this->Desk.Command(Which, TFocus::List, Row); });
         Menu.exec(List->viewport()->mapToGlobal(At));
     });
-    connect(Poll, &QTimer::timeout, this, &TDatagramPane::Follow);
-    Poll->start(FollowMs);
 }
 
 void TDatagramPane::Follow() {
@@ -197,21 +195,20 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
     // The items built apart, then put in at once: a datagram of ten
     // thousand bindings is thirty thousand of them.
     BytesTree->clear();
+    ItemLine->clear();
     QList<QTreeWidgetItem*> Top;
-    std::vector<QTreeWidgetItem*> Open;  // the latest item at each depth
     std::vector<QTreeWidgetItem*> Made;
-    for (const TByteItem& Item : Detail.Layout.Items) {
+    const std::vector<size_t> Parents = Detail.Layout.Parents();
+    for (size_t Index = 0; Index < Detail.Layout.Items.size(); ++Index) {
+        const TByteItem& Item = Detail.Layout.Items[Index];
         auto* Line = new QTreeWidgetItem(QStringList{Text(Item.Line())});
         const bool Stop = Item.Kind == TByteItem::TKind::Stop;
         Line->setData(0, OffsetRole, static_cast<qulonglong>(Item.Offset));
         Line->setData(0, CountRole, static_cast<qulonglong>(Item.Span()));
         Line->setData(0, StopRole, Stop);
-        if (Stop) Line->setForeground(0, QColor(170, 0, 0));
-        const size_t Depth = static_cast<size_t>(Item.Depth);
-        Open.resize(Depth + 1);
-        Open[Depth] = Line;
-        if (Depth == 0 || Open[Depth - 1] == nullptr) Top << Line;
-        else Open[Depth - 1]->addChild(Line);
+        if (Stop) Line->setForeground(0, ColourFor(TColourRole::StopItem));
+        if (Parents[Index] == TByteLayout::NoParent) Top << Line;
+        else Made[Parents[Index]]->addChild(Line);
         Made.push_back(Line);
     }
     BytesTree->insertTopLevelItems(0, Top);
@@ -224,7 +221,7 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
 }
 
 void TDatagramPane::ShowNarrowing(const std::string& Narrowing) {
-    Narrowed->setText(Text(Narrowing + "."));
+    Narrowed->setText(Text(Narrowing));
     Narrowed->setVisible(!Narrowing.empty());
     EveryButton->setVisible(!Narrowing.empty());
 }
@@ -238,7 +235,7 @@ void TDatagramPane::LightUp(size_t Offset, size_t Count, bool Stop) {
         Part.cursor = QTextCursor(BytesDump->document());
         Part.cursor.setPosition(static_cast<int>(Start));
         Part.cursor.setPosition(static_cast<int>(std::min(Start + Length, Size - 1)), QTextCursor::KeepAnchor);
-        Part.format.setBackground(Stop ? QColor(255, 170, 160) : QColor(255, 236, 140));
+        Part.format.setBackground(ColourFor(Stop ? TColourRole::LitStop : TColourRole::LitBytes));
         Lit << Part;
     }
     BytesDump->setExtraSelections(Lit);

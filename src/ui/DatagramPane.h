@@ -19,7 +19,6 @@ class QPushButton;
 class QTableView;
 class QTabWidget;
 class QTreeWidget;
-class QTimer;
 
 namespace kerrowan {
 
@@ -55,8 +54,13 @@ public:
     QPlainTextEdit* DetailLines;
     QTreeWidget* BytesTree;
     QPlainTextEdit* BytesDump;
+    QLabel* ItemLine;  // the chosen item's line, below the tree and the dump
 
     void ShowDetail(const TDatagramDetail& Detail);
+    // Takes in what changed in the list's rows, the newest in view unless
+    // the user scrolled away from it: when the window logic says rows may
+    // have changed.
+    void Follow();
     void ShowNarrowing(const std::string& Narrowing);
     std::vector<size_t> SelectedRows() const;
     TDatagramModel& Model() { return *Rows; }
@@ -64,11 +68,9 @@ public:
 private:
     // The bytes of the chosen item lit up in the dump.
     void LightUp(size_t Offset, size_t Count, bool Stop);
-    void Follow();
 
     TDesk& Desk;
     TDatagramModel* Rows;
-    QTimer* Poll;
 };
 
 }  // namespace kerrowan

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -19,6 +20,7 @@
 
 #include "desk/WindowPlace.h"
 #include "ui/DatagramPane.h"
+#include "ui/Menus.h"
 #include "ui/MibDialog.h"
 #include "ui/SaveDialog.h"
 #include "ui/UsersDialog.h"
@@ -91,16 +93,12 @@ TForm1::TForm1(QWidget* Parent, TDeskPlace Place)
     Pane->hide();
 
     LayOut(LayWindow(0, 0));
-    setTabOrder(Button1, KeepButton);
-    setTabOrder(KeepButton, SaveButton);
-    setTabOrder(SaveButton, ClearButton);
-    setTabOrder(ClearButton, UsersButton);
-    // The list's filter and the list before the record, so that Tab from
-    // the record still comes back to Receive.
-    setTabOrder(UsersButton, FilterEdit);
-    setTabOrder(FilterEdit, FoldBox);
-    setTabOrder(FoldBox, Pane->List);
-    setTabOrder(Pane->List, Memo1);
+    QWidget* Previous = nullptr;
+    for (const TControl Control : TabOrder) {
+        QWidget* Next = WidgetOf(Control);
+        if (Previous != nullptr) setTabOrder(Previous, Next);
+        Previous = Next;
+    }
     Button1->setFocus();
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -108,31 +106,20 @@ TForm1::TForm1(QWidget* Parent, TDeskPlace Place)
     connect(SaveButton, &QPushButton::clicked, this, [this] { Logic.SaveClick(); });
     connect(ClearButton, &QPushButton::clicked, this, [this] { Logic.ClearClick(); });
     connect(UsersButton, &QPushButton::clicked, this, [this] { Logic.UsersClick(); });
-    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, [this] { Logic.SaveClick(); });
-    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, [this] { Logic.UndoKey(); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
-            [this] { Logic.MibFolderClick(); });
+    for (const TShortcut& Key : Shortcuts)
+        connect(new QShortcut(CtrlKey(Key.Key), this), &QShortcut::activated, this,
+                [this, Which = Key.Command] { Logic.Command(Which, FocusNow()); });
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        // The text's own Copy and Select All, then the window logic's.
         QMenu* Menu = Memo1->createStandardContextMenu(At);
-        Menu->addSeparator();
-        Menu->addAction(QStringLiteral("MIB &folder..."), QKeySequence(Qt::CTRL | Qt::Key_M), this,
-                        [this] { Logic.MibFolderClick(); });
-        Menu->addAction(QStringLiteral("&Datagrams"), QKeySequence(Qt::CTRL | Qt::Key_D), this, [this] { Logic.ListKey(); });
+        AddMenuItems(*Menu, RecordMenu(), [this](TCommand Which) { Logic.Command(Which, TFocus::Record); });
         Menu->exec(Memo1->viewport()->mapToGlobal(At));
         delete Menu;
     });
     connect(BatchTimer, &QTimer::timeout, this, [this] { Logic.Tick(); });
     connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& Typed) { Logic.FilterTyped(Typed.toStdString()); });
     connect(FoldBox, &QCheckBox::toggled, this, [this](bool Fold) { Logic.FoldRepeats(Fold); });
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this, [this] { Logic.ListKey(); });
-    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
-        Logic.FilterKey();
-        FilterEdit->setFocus();
-        FilterEdit->selectAll();
-    });
-    connect(new QShortcut(QKeySequence::SelectAll, this), &QShortcut::activated, this, &TForm1::SelectAllKey);
-    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &TForm1::CopyKey);
     Logic.Start();
 }
 
@@ -242,21 +229,17 @@ bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesyste
 
 void TForm1::ShowList(bool Open) {
     Pane->setVisible(Open);
+    const QRect Frame = frameGeometry();
+    const QRect Area = screen() != nullptr ? screen()->availableGeometry() : Frame;
+    const TListedWindow Listed = PlaceWithList(Open, {Frame.left(), Frame.top()}, Frame.width(), Frame.height(), ListWidth,
+                                               Area.left(), Area.top(), Area.width(), Area.height());
     // The width wanted is taken before the least width changes, which
     // would widen the window by itself.
-    const int Wanted = width() + (Open ? ListWidth : -ListWidth);
+    const int Wanted = width() + Listed.Width - Frame.width();
     if (DesignedClient.isValid()) setMinimumSize(DesignedClient - MostShrink + QSize(Open ? ListWidth : 0, 0));
     resize(Wanted, height());
     LayOut(LayWindow(width() - DesignedClient.width(), height() - DesignedClient.height(), Open));
-    // Moved as little as it must to stay on its screen.
-    if (const QScreen* Screen = screen(); Screen != nullptr && Open) {
-        const QRect Frame = frameGeometry();
-        const QRect Area = Screen->availableGeometry();
-        const int FrameWidth = Frame.width() - width() + Wanted;
-        const TPlace Place = PlaceOnScreen({Frame.left(), Frame.top()}, FrameWidth, Frame.height(), Area.left(), Area.top(),
-                                           Area.width(), Area.height());
-        move(Place.Left, Place.Top);
-    }
+    move(Listed.Place.Left, Listed.Place.Top);
 }
 
 void TForm1::ShowDetail(const TDatagramDetail& Detail) { Pane->ShowDetail(Detail); }
@@ -277,14 +260,52 @@ void TForm1::ShowFilter(const std::string& Text, const std::string& Narrowing) {
     Pane->ShowNarrowing(Narrowing);
 }
 
-void TForm1::SelectAllKey() {
-    if (Pane->List->hasFocus()) Pane->List->selectAll();
-    else Memo1->selectAll();
+QWidget* TForm1::WidgetOf(TControl Control) const {
+    switch (Control) {
+        case TControl::Receive: return Button1;
+        case TControl::Keep: return KeepButton;
+        case TControl::Save: return SaveButton;
+        case TControl::Clear: return ClearButton;
+        case TControl::Users: return UsersButton;
+        case TControl::Filter: return FilterEdit;
+        case TControl::Fold: return FoldBox;
+        case TControl::List: return Pane->List;
+        case TControl::Detail: return Pane->Details;
+        case TControl::Record: return Memo1;
+    }
+    return Memo1;
 }
 
-void TForm1::CopyKey() {
-    if (Pane->List->hasFocus()) Logic.CopyRows(Pane->SelectedRows());
-    else Memo1->copy();
+TFocus TForm1::FocusNow() const {
+    const QWidget* Focused = QApplication::focusWidget();
+    if (Focused == Memo1) return TFocus::Record;
+    if (Focused == Pane->List) return TFocus::List;
+    if (Focused == FilterEdit || Focused == Pane->DetailLines || Focused == Pane->BytesDump) return TFocus::OwnText;
+    return TFocus::Other;
+}
+
+void TForm1::FollowRows() { Pane->Follow(); }
+
+std::vector<size_t> TForm1::ChosenRows() { return Pane->SelectedRows(); }
+
+void TForm1::FocusFilter() {
+    FilterEdit->setFocus();
+    FilterEdit->selectAll();
+}
+
+void TForm1::SelectAll(TFocus Where) {
+    QWidget* Focused = QApplication::focusWidget();
+    if (Where == TFocus::List) Pane->List->selectAll();
+    else if (Where == TFocus::Record) Memo1->selectAll();
+    else if (auto* Line = qobject_cast<QLineEdit*>(Focused)) Line->selectAll();
+    else if (auto* Text = qobject_cast<QPlainTextEdit*>(Focused)) Text->selectAll();
+}
+
+void TForm1::CopySelection(TFocus Where) {
+    QWidget* Focused = QApplication::focusWidget();
+    if (Where == TFocus::Record) Memo1->copy();
+    else if (auto* Line = qobject_cast<QLineEdit*>(Focused)) Line->copy();
+    else if (auto* Text = qobject_cast<QPlainTextEdit*>(Focused)) Text->copy();
 }
 
 void TForm1::Warn(const std::string& Message) {

@@ -74,12 +74,15 @@ private:
     void ShowRecordLine(size_t Line) override;
     void PutOnClipboard(const std::string& Text) override;
     void ShowFilter(const std::string& Text, const std::string& Narrowing) override;
+    void FollowRows() override;
+    std::vector<size_t> ChosenRows() override;
+    void FocusFilter() override;
+    void SelectAll(TFocus Where) override;
+    void CopySelection(TFocus Where) override;
     void OpenUsers(TUserSetup& Setup) override;
-    // Ctrl+A and Ctrl+C from anywhere: the list's rows where it has the
-    // focus, else the record.
-    void SelectAllKey();
-    void CopyKey();
     void OpenMibFolder() override;
+    QWidget* WidgetOf(TControl Control) const;
+    TFocus FocusNow() const;
 
     QSize DesignedClient;  // known once the window is first shown
     QTimer* BatchTimer;

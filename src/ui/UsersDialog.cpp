@@ -53,9 +53,9 @@ TUserEditor::TUserEditor(TUserSetup& Setup, size_t Index, QWidget* Parent)
     NameEdit = new QLineEdit(QString::fromStdString(User.Name), this);
     EngineEdit = new QLineEdit(User.EngineId.empty() ? QString() : Text("0x" + HexRun(User.EngineId)), this);
     EngineEdit->setPlaceholderText(QStringLiteral("any engine, or 0x\u2026 for one"));
-    AuthBox = ProtocolBox({"none", "MD5", "SHA", "SHA-224", "SHA-256", "SHA-384", "SHA-512"}, ProtocolName(User.Auth), this);
+    AuthBox = ProtocolBox(AuthProtocolNames(), ProtocolName(User.Auth), this);
     AuthPassphrase = PassphraseEdit(Editing, this);
-    PrivBox = ProtocolBox({"none", "DES", "AES", "AES-192", "AES-256"}, ProtocolName(User.Priv), this);
+    PrivBox = ProtocolBox(PrivProtocolNames(), ProtocolName(User.Priv), this);
     PrivPassphrase = PassphraseEdit(Editing, this);
     Problem = new QLabel(this);
     Problem->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/Win32Menus.h"
 #include "ui/Win32Text.h"
 
 namespace kerrowan {
@@ -19,10 +20,6 @@ constexpr int EveryWidth = 100;
 // Each column's width at 96 pixels per inch, in RowColumns' order.
 constexpr int ColumnWidths[] = {85, 120, 60, 130, 110, 110, 150, 60, 70};
 static_assert(sizeof ColumnWidths / sizeof ColumnWidths[0] == RowColumnCount);
-constexpr COLORREF WarningColour = RGB(255, 214, 204);
-constexpr COLORREF LitColour = RGB(255, 236, 140);
-constexpr COLORREF StopColour = RGB(255, 170, 160);
-enum : UINT { OnlySenderCommand = 1, OnlyTrapCommand, EveryCommand, CopyCommand, SaveCommand };
 
 HWND Make(HWND Parent, DWORD ExStyle, const wchar_t* Class, const wchar_t* Text, DWORD Style, int Id, HFONT Font) {
     HWND Control = CreateWindowExW(ExStyle, Class, Text, WS_CHILD | Style, 0, 0, 0, 0, Parent,
@@ -94,7 +91,9 @@ TDatagramPane::~TDatagramPane() {
     if (DumpFont != nullptr) DeleteObject(DumpFont);
 }
 
-std::vector<HWND> TDatagramPane::TabOrder() const { return {EveryButton, List, Tabs, Lines, Tree, Dump}; }
+std::vector<HWND> TDatagramPane::ListControls() const { return {EveryButton, List}; }
+
+std::vector<HWND> TDatagramPane::DetailControls() const { return {Tabs, Lines, Tree, Dump}; }
 
 void TDatagramPane::Place(const RECT& Place) {
     Where = Place;
@@ -131,9 +130,8 @@ void TDatagramPane::Place(const RECT& Place) {
 void TDatagramPane::Show(bool Shown) {
     Visible = Shown;
     for (HWND Control : {List, Tabs}) ShowWindow(Control, Shown ? SW_SHOW : SW_HIDE);
-    ShowNarrowing(Desk.Datagrams().Filter().Narrowing());
+    ShowNarrowing(NarrowingText);
     ShowTab(Shown ? TabCtrl_GetCurSel(Tabs) : -1);
-    if (Shown) Follow();
 }
 
 bool TDatagramPane::ChooseTab(WPARAM Key) {
@@ -151,7 +149,8 @@ void TDatagramPane::ShowTab(int Tab) {
 }
 
 void TDatagramPane::ShowNarrowing(const std::string& Narrowing) {
-    SetWindowTextW(Narrowed, Widen(Narrowing + ".").c_str());
+    NarrowingText = Narrowing;
+    SetWindowTextW(Narrowed, Widen(Narrowing).c_str());
     const bool Shown = Visible && !Narrowing.empty();
     const bool Moved = Shown != NarrowingShown;
     NarrowingShown = Shown;
@@ -204,7 +203,6 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
     SendMessageW(Tree, WM_SETREDRAW, FALSE, 0);
     TreeView_DeleteAllItems(Tree);
     Items.clear();
-    std::vector<HTREEITEM> Open;  // the latest item at each depth
     std::vector<HTREEITEM> Top;
     const auto Insert = [this](HTREEITEM Under, const std::string& Line) {
         std::wstring Text = Widen(Line);
@@ -217,14 +215,13 @@ void TDatagramPane::ShowDetail(const TDatagramDetail& Detail) {
         return TreeView_InsertItem(Tree, &Item);
     };
     std::vector<HTREEITEM> Made;
-    for (const TByteItem& Item : Detail.Layout.Items) {
-        const size_t Depth = static_cast<size_t>(Item.Depth);
-        HTREEITEM Under = Depth > 0 && Depth - 1 < Open.size() ? Open[Depth - 1] : TVI_ROOT;
+    const std::vector<size_t> Parents = Detail.Layout.Parents();
+    for (size_t Index = 0; Index < Detail.Layout.Items.size(); ++Index) {
+        const TByteItem& Item = Detail.Layout.Items[Index];
+        const bool AtTop = Parents[Index] == TByteLayout::NoParent;
         Items.push_back({Item.Offset, Item.Span(), Item.Kind == TByteItem::TKind::Stop, Item.Line()});
-        Made.push_back(Insert(Under, Items.back().Line));
-        Open.resize(Depth + 1);
-        Open[Depth] = Made.back();
-        if (Depth < static_cast<size_t>(Detail.Layout.OpenDepth) && Under == TVI_ROOT) Top.push_back(Made.back());
+        Made.push_back(Insert(AtTop ? TVI_ROOT : Made[Parents[Index]], Items.back().Line));
+        if (AtTop && Item.Depth < Detail.Layout.OpenDepth) Top.push_back(Made.back());
     }
     for (HTREEITEM Item : Top) TreeView_Expand(Tree, Item, TVE_EXPAND);
     SendMessageW(Tree, WM_SETREDRAW, TRUE, 0);
@@ -254,7 +251,7 @@ void TDatagramPane::LightUp(size_t Offset, size_t Count, bool Stop) {
         const LONG From = static_cast<LONG>(Start);
         if (From >= Size) break;
         const LONG To = std::min(static_cast<LONG>(Start + Length), Size);
-        Colour({From, To}, false, Stop ? StopColour : LitColour);
+        Colour({From, To}, false, ColourFor(Stop ? TColourRole::LitStop : TColourRole::LitBytes));
         if (LitTo == 0) LitFrom = From;
         LitTo = To;
     }
@@ -297,7 +294,7 @@ bool TDatagramPane::OnNotify(const NMHDR& Header, LRESULT& Result) {
                 if (Draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
                     const TDatagramRow* Row = RowAt(static_cast<int>(Draw.nmcd.dwItemSpec));
                     if (Row != nullptr && Row->Mark != TMark::None) {
-                        Draw.clrTextBk = WarningColour;
+                        Draw.clrTextBk = ColourFor(TColourRole::FailedRow);
                         Result = CDRF_NEWFONT;
                         return true;
                     }
@@ -359,24 +356,10 @@ bool TDatagramPane::ShowMenu(HWND Control, LPARAM Where) {
         Row = ListView_HitTest(List, &Hit);
     }
     HMENU Menu = CreatePopupMenu();
-    if (Row >= 0) {
-        AppendMenuW(Menu, MF_STRING, OnlySenderCommand, L"Only this &sender");
-        AppendMenuW(Menu, MF_STRING, OnlyTrapCommand, L"Only this &trap");
-    }
-    AppendMenuW(Menu, MF_STRING, EveryCommand, L"&Every datagram");
-    AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(Menu, MF_STRING, CopyCommand, L"&Copy\tCtrl+C");
-    AppendMenuW(Menu, MF_STRING, SaveCommand, L"Sa&ve...");
-    const UINT Chosen = static_cast<UINT>(TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, At.x, At.y, 0, Parent, nullptr));
+    UINT Own = 0;
+    const std::optional<TCommand> Chosen = TrackMenu(Menu, Parent, At, ListMenu(Row >= 0), Own);
     DestroyMenu(Menu);
-    switch (Chosen) {
-        case OnlySenderCommand: Desk.OnlySenderOf(static_cast<size_t>(Row)); break;
-        case OnlyTrapCommand: Desk.OnlyTrapOf(static_cast<size_t>(Row)); break;
-        case EveryCommand: Desk.EveryDatagram(); break;
-        case CopyCommand: Desk.CopyRows(SelectedRows()); break;
-        case SaveCommand: Desk.SaveRows(SelectedRows()); break;
-        default: break;
-    }
+    if (Chosen) Desk.Command(*Chosen, TFocus::List, Row >= 0 ? static_cast<size_t>(Row) : 0);
     return true;
 }
 

@@ -33,7 +33,8 @@ public:
     void Place(const RECT& Place);
     void Show(bool Shown);
     // Takes in what changed: rows made afresh, rows that came, a fold's
-    // counts; the newest in view unless the user scrolled away.
+    // counts; the newest in view unless the user scrolled away. When the
+    // window logic says rows may have changed.
     void Follow();
     void ShowDetail(const TDatagramDetail& Detail);
     void ShowNarrowing(const std::string& Narrowing);
@@ -48,8 +49,10 @@ public:
     bool ChooseTab(WPARAM Key);
 
     HWND List = nullptr;
-    // The controls in the order Tab goes through them.
-    std::vector<HWND> TabOrder() const;
+    // The list's controls and the detail's, each in the order Tab goes
+    // through them.
+    std::vector<HWND> ListControls() const;
+    std::vector<HWND> DetailControls() const;
 
 private:
     const TDatagramRow* RowAt(int Row);
@@ -69,6 +72,7 @@ private:
     HFONT DumpFont = nullptr;
     bool Visible = false;
     bool NarrowingShown = false;
+    std::string NarrowingText;  // as the window logic last said it
     TShownRows Shown;
     std::wstring CellText;             // what the list view was last given
     // Each tree item's bytes and line, by the item's lParam.

@@ -31,9 +31,6 @@ constexpr int FilterLabelId = 9;
 constexpr UINT MibFolderCommand = 0x0010;
 constexpr UINT ReloadMibCommand = 0x0020;
 constexpr UINT_PTR BatchTimer = 1;
-// How often the open list takes in what came.
-constexpr UINT_PTR FollowTimer = 2;
-constexpr UINT FollowMs = 200;
 
 HWND CreateControl(HWND Parent, DWORD ExStyle, const wchar_t* Class, const wchar_t* Text, DWORD Style, int Id, HFONT Font) {
     HWND Control = CreateWindowExW(ExStyle, Class, Text, WS_CHILD | WS_VISIBLE | Style, 0, 0, 0, 0, Parent,
@@ -153,31 +150,20 @@ bool TForm1::ReadOnlyText(HWND Control) const {
     return GetParent(Control) == Handle && (Control == Memo1 || Id == TDatagramPane::LinesId || Id == TDatagramPane::DumpId);
 }
 
+TFocus TForm1::FocusOf(HWND Focused) const {
+    if (Focused == Memo1) return TFocus::Record;
+    if (Focused == Pane->List) return TFocus::List;
+    if (Focused == FilterEdit || ReadOnlyText(Focused)) return TFocus::OwnText;
+    return TFocus::Other;
+}
+
 bool TForm1::OnControlKey(HWND Focused, WPARAM Key) {
-    // In the filter's box and the detail's texts, Ctrl+A and Ctrl+C are
-    // theirs; anywhere else they act on the list's rows where it has the
-    // focus, and on the record.
-    const bool OwnText = Focused == FilterEdit || (Focused != Memo1 && ReadOnlyText(Focused));
-    switch (Key) {
-        case 'S': Logic.SaveClick(); return true;
-        case 'Z': Logic.UndoKey(); return true;
-        case 'D': Logic.ListKey(); return true;
-        case 'F':
-            Logic.FilterKey();
-            SetFocus(FilterEdit);
-            SendMessageW(FilterEdit, EM_SETSEL, 0, -1);
-            return true;
-        case 'A':
-            if (Focused == Pane->List) Pane->SelectAll();
-            else if (OwnText) SendMessageW(Focused, EM_SETSEL, 0, -1);
-            else Record->SelectAll();
-            return true;
-        case 'C':
-            if (Focused == Pane->List) Logic.CopyRows(Pane->SelectedRows());
-            else SendMessageW(OwnText ? Focused : Memo1, WM_COPY, 0, 0);
-            return true;
-        default: return false;
+    for (const TShortcut& Shortcut : Shortcuts) {
+        if (static_cast<WPARAM>(Shortcut.Key) != Key) continue;
+        Logic.Command(Shortcut.Command, FocusOf(Focused));
+        return true;
     }
+    return false;
 }
 
 void TForm1::CreateControls() {
@@ -207,11 +193,11 @@ void TForm1::CreateControls() {
                  reinterpret_cast<LPARAM>(L"sender, name, value, or words like failed (Ctrl+F)"));
     FoldBox = CreateControl(Handle, 0, L"BUTTON", L"Fol&d repeats", WS_TABSTOP | BS_AUTOCHECKBOX, FoldId, Font);
     Pane = std::make_unique<TDatagramPane>(Handle, Font, Logic);
-    // Tab goes: Receive, Keep listening, Save, Clear, SNMPv3 users, the
-    // filter, Fold repeats, the list's controls, the record.
-    std::vector<HWND> Order{Button1, KeepButton, SaveButton, ClearButton, UsersButton, FilterLabel, FilterEdit, FoldBox};
-    for (HWND Control : Pane->TabOrder()) Order.push_back(Control);
-    Order.push_back(Memo1);
+    // The order Tab goes in is the z-order; the filter's label stands
+    // before its box, so that its Alt+F goes to the box.
+    std::vector<HWND> Order;
+    for (const TControl Control : TabOrder)
+        for (HWND Each : ControlsOf(Control)) Order.push_back(Each);
     HWND After = HWND_TOP;
     for (HWND Control : Order) {
         SetWindowPos(Control, After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -274,22 +260,17 @@ bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesyste
 
 void TForm1::ShowList(bool Open) {
     Pane->Show(Open);
-    if (Open) SetTimer(Handle, FollowTimer, FollowMs, nullptr);
-    else KillTimer(Handle, FollowTimer);
-    // Wider or narrower by the list, moved as little as it must to stay
-    // on its screen.
     RECT Outer{};
     GetWindowRect(Handle, &Outer);
-    const int Width = Outer.right - Outer.left + (Open ? Scaled(ListWidth) : -Scaled(ListWidth));
     const int Height = Outer.bottom - Outer.top;
-    TPlace Place{Outer.left, Outer.top};
+    RECT Area = Outer;
     MONITORINFO Monitor{};
     Monitor.cbSize = sizeof Monitor;
-    if (GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &Monitor)) {
-        const RECT& Area = Monitor.rcWork;
-        Place = PlaceOnScreen(Place, Width, Height, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top);
-    }
-    SetWindowPos(Handle, nullptr, Place.Left, Place.Top, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &Monitor)) Area = Monitor.rcWork;
+    const TListedWindow Listed =
+        PlaceWithList(Open, {Outer.left, Outer.top}, Outer.right - Outer.left, Height, Scaled(ListWidth), Area.left,
+                      Area.top, Area.right - Area.left, Area.bottom - Area.top);
+    SetWindowPos(Handle, nullptr, Listed.Place.Left, Listed.Place.Top, Listed.Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT Client{};
     GetClientRect(Handle, &Client);
     PlaceControls(Client.right, Client.bottom);
@@ -331,6 +312,39 @@ void TForm1::Post(std::function<void()> Work) { PostWork(Handle, std::move(Work)
 
 void TForm1::WaitPainting(const std::atomic<bool>& Done) { PaintUntil(Handle, Done); }
 
+std::vector<HWND> TForm1::ControlsOf(TControl Control) const {
+    switch (Control) {
+        case TControl::Receive: return {Button1};
+        case TControl::Keep: return {KeepButton};
+        case TControl::Save: return {SaveButton};
+        case TControl::Clear: return {ClearButton};
+        case TControl::Users: return {UsersButton};
+        case TControl::Filter: return {FilterLabel, FilterEdit};
+        case TControl::Fold: return {FoldBox};
+        case TControl::List: return Pane->ListControls();
+        case TControl::Detail: return Pane->DetailControls();
+        case TControl::Record: return {Memo1};
+    }
+    return {};
+}
+
+void TForm1::FollowRows() { Pane->Follow(); }
+
+std::vector<size_t> TForm1::ChosenRows() { return Pane->SelectedRows(); }
+
+void TForm1::FocusFilter() {
+    SetFocus(FilterEdit);
+    SendMessageW(FilterEdit, EM_SETSEL, 0, -1);
+}
+
+void TForm1::SelectAll(TFocus Where) {
+    if (Where == TFocus::List) Pane->SelectAll();
+    else if (Where == TFocus::Record) Record->SelectAll();
+    else SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+}
+
+void TForm1::CopySelection(TFocus Where) { SendMessageW(Where == TFocus::Record ? Memo1 : GetFocus(), WM_COPY, 0, 0); }
+
 void TForm1::OpenUsers(TUserSetup& Setup) { ShowUsersDialog(Handle, Setup); }
 
 void TForm1::OpenMibFolder() { ShowMibFolder(Handle, Logic); }
@@ -349,8 +363,8 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             return DefWindowProcW(Handle, Message, WParam, LParam);
         }
         case WM_SYSCOMMAND:
-            if ((WParam & 0xFFF0) == MibFolderCommand) Logic.MibFolderClick();
-            else if ((WParam & 0xFFF0) == ReloadMibCommand) Logic.ReloadMibFiles();
+            if ((WParam & 0xFFF0) == MibFolderCommand) Logic.Command(TCommand::MibFolder, TFocus::Other);
+            else if ((WParam & 0xFFF0) == ReloadMibCommand) Logic.Command(TCommand::ReloadMibFiles, TFocus::Other);
             else return DefWindowProcW(Handle, Message, WParam, LParam);
             return 0;
         case PostedWorkMessage:
@@ -358,7 +372,6 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             return 0;
         case WM_TIMER:
             if (WParam == BatchTimer) Logic.Tick();
-            else if (WParam == FollowTimer) Pane->Follow();
             return 0;
         case DM_GETDEFID: {
             // Return presses the button that has the focus, and Receive otherwise.
@@ -367,8 +380,10 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             return MAKELRESULT(Id, DC_HASDEFID);
         }
         case WM_CONTEXTMENU:
-            if (reinterpret_cast<HWND>(WParam) == Memo1) Record->ShowMenu(Handle, LParam);
-            else if (!Pane->ShowMenu(reinterpret_cast<HWND>(WParam), LParam)) return DefWindowProcW(Handle, Message, WParam, LParam);
+            if (reinterpret_cast<HWND>(WParam) == Memo1) {
+                if (const std::optional<TCommand> Chosen = Record->ShowMenu(Handle, LParam, RecordMenu()))
+                    Logic.Command(*Chosen, TFocus::Record);
+            } else if (!Pane->ShowMenu(reinterpret_cast<HWND>(WParam), LParam)) return DefWindowProcW(Handle, Message, WParam, LParam);
             return 0;
         case WM_SETCURSOR:
             // The wait cursor stays while an attempt listens, wherever the pointer goes.

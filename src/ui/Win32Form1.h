@@ -54,6 +54,8 @@ private:
     // The keys that act from anywhere in the window (Ctrl+S, Ctrl+Z, Ctrl+D,
     // Ctrl+F, Ctrl+A, Ctrl+C); true when Key was one of them.
     bool OnControlKey(HWND Focused, WPARAM Key);
+    TFocus FocusOf(HWND Focused) const;
+    std::vector<HWND> ControlsOf(TControl Control) const;
     // The record, or a datagram's lines or bytes.
     bool ReadOnlyText(HWND Control) const;
     void CreateControls();
@@ -80,6 +82,11 @@ private:
     void ShowRecordLine(size_t Line) override;
     void PutOnClipboard(const std::string& Text) override;
     void ShowFilter(const std::string& Text, const std::string& Narrowing) override;
+    void FollowRows() override;
+    std::vector<size_t> ChosenRows() override;
+    void FocusFilter() override;
+    void SelectAll(TFocus Where) override;
+    void CopySelection(TFocus Where) override;
     void OpenUsers(TUserSetup& Setup) override;
     void OpenMibFolder() override;
 

@@ -1,5 +1,7 @@
 #include "ui/Win32Record.h"
 
+#include "ui/Win32Menus.h"
+
 #include <richedit.h>
 
 #include "ui/Win32Text.h"
@@ -165,7 +167,7 @@ void TRecordView::ShowEnd() {
     SendMessageW(Control, WM_VSCROLL, SB_BOTTOM, 0);
 }
 
-void TRecordView::ShowMenu(HWND Owner, LPARAM Where) {
+std::optional<TCommand> TRecordView::ShowMenu(HWND Owner, LPARAM Where, const std::vector<TMenuItem>& More) {
     HMENU Menu = CreatePopupMenu();
     CHARRANGE Selected{};
     SendMessageW(Control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&Selected));
@@ -176,10 +178,12 @@ void TRecordView::ShowMenu(HWND Owner, LPARAM Where) {
         At = {0, 0};
         ClientToScreen(Control, &At);
     }
-    const int Chosen = TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, At.x, At.y, 0, Owner, nullptr);
+    UINT Own = 0;
+    const std::optional<TCommand> Chosen = TrackMenu(Menu, Owner, At, More, Own);
     DestroyMenu(Menu);
-    if (Chosen == CopyCommand) SendMessageW(Control, WM_COPY, 0, 0);
-    if (Chosen == SelectAllCommand) SelectAll();
+    if (Own == static_cast<UINT>(CopyCommand)) SendMessageW(Control, WM_COPY, 0, 0);
+    if (Own == static_cast<UINT>(SelectAllCommand)) SelectAll();
+    return Chosen;
 }
 
 }  // namespace kerrowan

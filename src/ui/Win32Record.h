@@ -8,9 +8,12 @@
 #include <windows.h>
 
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "desk/DeskView.h"
+
+#include "desk/Commands.h"
 
 namespace kerrowan {
 
@@ -28,8 +31,9 @@ public:
     void DropFirst(const std::vector<const TLines*>& Dropped);
     void Clear();
     void SelectAll();
-    // The context menu: Copy and Select All.
-    void ShowMenu(HWND Owner, LPARAM Where);
+    // The context menu: the record's own Copy and Select All, then More;
+    // the command chosen among More, if one was.
+    std::optional<TCommand> ShowMenu(HWND Owner, LPARAM Where, const std::vector<TMenuItem>& More);
     // Line (0 the first) at the top of the record.
     void ShowLine(size_t Line);
     // The newest line wholly in view, its last row too.

@@ -20,17 +20,14 @@ namespace {
 // holds the settings, and the look at the users changed elsewhere.
 constexpr UINT_PTR RetryTimer = 1, LookTimer = 2;
 
-const std::array<const char*, 7> AuthNames = {"none", "MD5", "SHA", "SHA-224", "SHA-256", "SHA-384", "SHA-512"};
-const std::array<const char*, 5> PrivNames = {"none", "DES", "AES", "AES-192", "AES-256"};
 
 struct TEditing {
     TUserSetup& Setup;
     size_t Index;
 };
 
-template <size_t Size>
-void FillBox(HWND Dialog, int Id, const std::array<const char*, Size>& Names, const std::string& Chosen) {
-    for (const char* Name : Names) {
+void FillBox(HWND Dialog, int Id, const std::vector<std::string>& Names, const std::string& Chosen) {
+    for (const std::string& Name : Names) {
         const LRESULT At = SendDlgItemMessageW(Dialog, Id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(Name).c_str()));
         if (Chosen == Name) SendDlgItemMessageW(Dialog, Id, CB_SETCURSEL, static_cast<WPARAM>(At), 0);
     }
@@ -50,8 +47,8 @@ void StartEditor(HWND Dialog, const TEditing& Editing) {
     SetWindowTextW(Dialog, Existing ? L"Edit SNMPv3 user" : L"Add SNMPv3 user");
     SetDlgItemTextW(Dialog, IDC_NAME, Widen(User.Name).c_str());
     if (!User.EngineId.empty()) SetDlgItemTextW(Dialog, IDC_ENGINE, Widen("0x" + HexRun(User.EngineId)).c_str());
-    FillBox(Dialog, IDC_AUTH, AuthNames, ProtocolName(User.Auth));
-    FillBox(Dialog, IDC_PRIV, PrivNames, ProtocolName(User.Priv));
+    FillBox(Dialog, IDC_AUTH, AuthProtocolNames(), ProtocolName(User.Auth));
+    FillBox(Dialog, IDC_PRIV, PrivProtocolNames(), ProtocolName(User.Priv));
     if (Existing)
         for (const int Id : {IDC_AUTHPASS, IDC_PRIVPASS})
             SendDlgItemMessageW(Dialog, Id, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"unchanged"));
