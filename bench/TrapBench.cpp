@@ -25,9 +25,9 @@
 #include <thread>
 
 #include "asn1/ASN1Util.h"
-#include "desk/DatagramList.h"
-#include "desk/Kept.h"
-#include "desk/Batches.h"
+#include "record/DatagramList.h"
+#include "record/Kept.h"
+#include "record/Batches.h"
 #include "receive/Listening.h"
 #include "mib/MibFolder.h"
 #include "net/SocketPlatform.h"
@@ -35,7 +35,7 @@
 #include "snmp/SNMPTrap.h"
 #include "snmp/Summary.h"
 #include "snmp/Taken.h"
-#include "snmp/Usm.h"
+#include "usm/Usm.h"
 #include "support/TestSupport.h"
 #include "show/TrapLines.h"
 

@@ -9,7 +9,7 @@
 
 #include "FuzzCheck.h"
 #include "base/Hex.h"
-#include "desk/DatagramList.h"
+#include "record/DatagramList.h"
 #include "show/ByteLayout.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "FuzzCheck.h"
 #include "show/TrapLines.h"
-#include "snmp/Usm.h"
+#include "usm/Usm.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "desk/DatagramList.h"
+#include "record/DatagramList.h"
+#include "record/ShownRows.h"
 #include "receive/Press.h"
 #include "snmp/Security.h"
 #include "support/TestSupport.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,14 +13,14 @@
 #include "net/BlockSocket.h"
 #include "snmp/Security.h"
 #include "support/TestSupport.h"
-#include "desk/Kept.h"
-#include "desk/Batches.h"
+#include "record/Kept.h"
+#include "record/Batches.h"
 #include "receive/Listening.h"
 #include "receive/Press.h"
 #include "show/TrapLines.h"
-#include "desk/MibLoading.h"
+#include "mibfiles/MibLoading.h"
 #include "show/ValueText.h"
-#include "desk/Record.h"
+#include "record/Record.h"
 
 namespace kerrowan {
 namespace {
@@ -443,8 +444,11 @@ TEST(Listening, UnderAStormEachSendersDatagramsAreKeptInTheirOrder) {
     EXPECT_EQ(LastOf.size(), size_t{Senders});
     RecordProperty("sockets_sharing", static_cast<int>(Sharing));
 #ifdef __linux__
-    // Windows shares no port so: one socket takes it all there.
-    if (std::thread::hardware_concurrency() >= 6) {
+    // Windows shares no port so: one socket takes it all there. Nor does
+    // qemu-i386, which refuses a socket's steering program (ENOPROTOOPT).
+    const char* Emulator = std::getenv("KERROWAN_EMULATOR");
+    const bool Emulated = Emulator != nullptr && *Emulator != '\0';
+    if (std::thread::hardware_concurrency() >= 6 && !Emulated) {
         EXPECT_GT(Sharing, 1u) << "the storm was taken on one socket";
     }
 #endif

@@ -10,7 +10,7 @@
 
 #include "base/Hex.h"
 #include "show/TrapLines.h"
-#include "snmp/Usm.h"
+#include "usm/Usm.h"
 #include "support/TestSupport.h"
 
 namespace kerrowan {

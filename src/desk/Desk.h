@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "desk/DatagramList.h"
+#include "record/DatagramList.h"
 #include "desk/DeskView.h"
-#include "desk/Kept.h"
-#include "desk/Batches.h"
-#include "desk/MibLoading.h"
-#include "desk/Record.h"
+#include "record/Kept.h"
+#include "record/Batches.h"
+#include "mibfiles/MibLoading.h"
+#include "record/Record.h"
 #include "desk/UserSetup.h"
 #include "receive/Listening.h"
 
@@ -127,8 +127,6 @@ public:
     const TListened& Listened() const { return Tally; }
     TUserSetup& Users() { return Setup; }
     const TMibLoading& MibFiles() const { return Mibs; }
-    // A press is listening, so that no input is taken.
-    bool Pressing() const { return Busy; }
     bool KeepingOn() const { return Listening.Running(); }
 
 private:

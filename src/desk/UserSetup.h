@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "settings/Settings.h"
-#include "snmp/Usm.h"
+#include "usm/Usm.h"
 
 namespace kerrowan {
 

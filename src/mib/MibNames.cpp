@@ -209,7 +209,6 @@ thread_local TThreadsNames ThreadsNames;
 }  // namespace
 
 TMibNames::TMibNames(std::vector<TModule> Given) {
-    Modules = Given.size();
     for (TModule& Base : BaseModules())
         if (std::none_of(Given.begin(), Given.end(), [&](const TModule& Module) { return Module.Name == Base.Name; }))
             Given.push_back(std::move(Base));

@@ -51,7 +51,6 @@ public:
 
     const TMibNode& Node(uint32_t Number) const { return Nodes[Number]; }
     size_t NodeCount() const { return Nodes.size(); }
-    size_t ModuleCount() const { return Modules; }
 
 private:
     struct TBranch {
@@ -60,7 +59,6 @@ private:
     };
     std::vector<TBranch> Tree{1};
     std::vector<TMibNode> Nodes;
-    size_t Modules = 0;
 
     uint32_t Place(TMibNode Node);
     const TMibNode* Exactly(const std::vector<uint32_t>& Arcs) const;

@@ -15,32 +15,27 @@ constexpr size_t BatchMost = 64;
 // Batches' room handed from one receiver to the next, a few kept: a press
 // after a press takes what the last one used (never cleared: what the
 // system writes is all that is read of it) instead of the heap growing and
-// shrinking by megabytes each time.
-std::mutex SpareLock;
-std::vector<char*> SpareRooms;
+// shrinking by megabytes each time. The spares are owned by a holder made
+// once and never destroyed, so that a socket closed as the program ends
+// still has somewhere to give its room back.
+struct TSpareRooms {
+    std::mutex Lock;
+    std::vector<std::unique_ptr<char[]>> Rooms;
+};
 constexpr size_t MostSpare = 4;
 
-}  // namespace
-
-void TUDPBlockSocket::TBatchGiveBack::operator()(char* Room) const {
-    {
-        const std::lock_guard<std::mutex> Hold(SpareLock);
-        if (SpareRooms.size() < MostSpare) {
-            SpareRooms.push_back(Room);
-            return;
-        }
-    }
-    delete[] Room;
+TSpareRooms& Spares() {
+    static TSpareRooms* const Held = new TSpareRooms;
+    return *Held;
 }
 
-namespace {
-
 char* BatchRoomOnce() {
+    TSpareRooms& Spare = Spares();
     {
-        const std::lock_guard<std::mutex> Hold(SpareLock);
-        if (!SpareRooms.empty()) {
-            char* Room = SpareRooms.back();
-            SpareRooms.pop_back();
+        const std::lock_guard<std::mutex> Hold(Spare.Lock);
+        if (!Spare.Rooms.empty()) {
+            char* Room = Spare.Rooms.back().release();
+            Spare.Rooms.pop_back();
             return Room;
         }
     }
@@ -54,6 +49,13 @@ uint16_t PortOf(const sockaddr_storage& Address) {
 }
 
 }  // namespace
+
+void TUDPBlockSocket::TBatchGiveBack::operator()(char* Room) const {
+    std::unique_ptr<char[]> Owned(Room);
+    TSpareRooms& Spare = Spares();
+    const std::lock_guard<std::mutex> Hold(Spare.Lock);
+    if (Spare.Rooms.size() < MostSpare) Spare.Rooms.push_back(std::move(Owned));
+}
 
 TUDPBlockSocket::TUDPBlockSocket() { platform::StartSockets(); }
 
@@ -162,7 +164,7 @@ size_t TUDPBlockSocket::ReceiveWaiting(std::vector<TTaken>& Into, size_t Most) {
     sockaddr_storage To[MostAtOnce];
     int32_t Lengths[MostAtOnce];
     const int Taken = platform::ReceiveWaiting(Handle, Batch.get(), Room, From, To, Lengths,
-                                               static_cast<int>(std::min(Most, MostAtOnce)), Drops);
+                                               static_cast<int>(std::min(Most, MostAtOnce)));
     for (int Index = 0; Index < Taken; ++Index)
         Into.push_back({std::string(Batch.get() + static_cast<ptrdiff_t>(Index) * Room, static_cast<size_t>(Lengths[Index])),
                         From[Index], LocalOf(To[Index])});
@@ -177,8 +179,8 @@ void TUDPBlockSocket::Took(const TTaken& Taken) {
 
 uint64_t TUDPBlockSocket::Dropped() const {
     uint32_t Now = 0;
-    if (Handle != platform::InvalidSocket && platform::DroppedNow(Handle, Now)) return std::max(Now, Drops);
-    return Drops;
+    if (Handle != platform::InvalidSocket && platform::DroppedNow(Handle, Now)) return Now;
+    return 0;
 }
 
 void TUDPBlockSocket::BindShareable(const std::string& Address, const std::string& Port) {

@@ -128,7 +128,6 @@ private:
     sockaddr_storage LastSender{};
     TAddress LastLocal;
     bool Counting = false;
-    uint32_t Drops = 0;
     // Room for a batch of the largest datagrams, taken when first needed,
     // and given back for the next receiver.
     struct TBatchGiveBack {

@@ -221,10 +221,9 @@ inline int ReceiveWithLocal(SocketHandle Handle, char* Buffer, int32_t Size, soc
 }
 
 // The datagrams waiting, up to Most, without waiting: one at a time here,
-// while the socket says it has more. Drops is left as it is.
+// while the socket says it has more.
 inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, sockaddr_storage* To,
-                          int32_t* Lengths, int Most, uint32_t& Drops) {
-    (void)Drops;
+                          int32_t* Lengths, int Most) {
     int Taken = 0;
     while (Taken < Most && WaitReadable(Handle, 0) == 1) {
         const int Received =
@@ -403,17 +402,15 @@ inline bool AskLocalAddress(SocketHandle Handle, int Family) {
 }
 
 #ifdef __linux__
-// Room for what the system tells with a datagram: its drop count and where it came.
-inline constexpr size_t ControlRoom = CMSG_SPACE(sizeof(uint32_t)) + CMSG_SPACE(sizeof(in6_pktinfo));
+// Room for what the system tells with a datagram: where it came.
+inline constexpr size_t ControlRoom = CMSG_SPACE(sizeof(in6_pktinfo));
 
 // What the system told with a datagram: the local address it came to into
-// To (family 0 when it did not tell), its count of drops into Drops.
-inline void ReadControl(msghdr& Header, sockaddr_storage& To, uint32_t& Drops) {
+// To (family 0 when it did not tell).
+inline void ReadControl(msghdr& Header, sockaddr_storage& To) {
     To = {};
     for (cmsghdr* Part = CMSG_FIRSTHDR(&Header); Part != nullptr; Part = CMSG_NXTHDR(&Header, Part)) {
-        if (Part->cmsg_level == SOL_SOCKET && Part->cmsg_type == SO_RXQ_OVFL) {
-            std::memcpy(&Drops, CMSG_DATA(Part), sizeof Drops);
-        } else if (Part->cmsg_level == IPPROTO_IP && Part->cmsg_type == IP_PKTINFO) {
+        if (Part->cmsg_level == IPPROTO_IP && Part->cmsg_type == IP_PKTINFO) {
             in_pktinfo Info;
             std::memcpy(&Info, CMSG_DATA(Part), sizeof Info);
             auto& Local = reinterpret_cast<sockaddr_in&>(To);
@@ -444,8 +441,7 @@ inline int ReceiveWithLocal(SocketHandle Handle, char* Buffer, int32_t Size, soc
     Header.msg_control = Control;
     Header.msg_controllen = sizeof Control;
     const ssize_t Received = recvmsg(Handle, &Header, 0);
-    uint32_t Drops = 0;
-    if (Received >= 0) ReadControl(Header, To, Drops);
+    if (Received >= 0) ReadControl(Header, To);
     return static_cast<int>(Received);
 #else
     To = {};
@@ -457,9 +453,8 @@ inline int ReceiveWithLocal(SocketHandle Handle, char* Buffer, int32_t Size, soc
 // (recvmmsg where the system has it), each into its Size bytes of Buffers,
 // its sender into From, the local address it came to into To (family 0
 // where the system did not tell) and its length into Lengths; how many.
-// Drops takes the system's count of those dropped, where it tells one.
 inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sockaddr_storage* From, sockaddr_storage* To,
-                          int32_t* Lengths, int Most, uint32_t& Drops) {
+                          int32_t* Lengths, int Most) {
 #ifdef __linux__
     constexpr int MostAtOnce = 64;
     if (Most > MostAtOnce) Most = MostAtOnce;
@@ -479,11 +474,10 @@ inline int ReceiveWaiting(SocketHandle Handle, char* Buffers, int32_t Size, sock
     const int Taken = recvmmsg(Handle, Messages, static_cast<unsigned>(Most), MSG_DONTWAIT, nullptr);
     for (int Index = 0; Index < Taken; ++Index) {
         Lengths[Index] = static_cast<int32_t>(Messages[Index].msg_len);
-        ReadControl(Messages[Index].msg_hdr, To[Index], Drops);
+        ReadControl(Messages[Index].msg_hdr, To[Index]);
     }
     return Taken < 0 ? 0 : Taken;
 #else
-    (void)Drops;
     int Taken = 0;
     while (Taken < Most) {
         SocketLength FromLength = sizeof From[Taken];

@@ -155,9 +155,8 @@ void TListening::Take(std::vector<TUDPBlockSocket*> Sockets, bool First) {
         for (int Which = 0; Which < 2; ++Which) {
             TUDPBlockSocket* Socket = Sockets[Which];
             if (!Ready[Which] || Socket->LocalPort() == 0) continue;
-            uint32_t Ignored = 0;
             const int Got = platform::ReceiveWaiting(Socket->Native(), Raw->Bytes.get(), Room, Raw->From, Raw->To,
-                                                     Raw->Lengths, MostAtOnce, Ignored);
+                                                     Raw->Lengths, MostAtOnce);
             Ready[Which] = Got == MostAtOnce;
             if (First && Which == 0) {
                 Full = Got == MostAtOnce ? Full + 1 : 0;

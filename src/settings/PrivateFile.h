@@ -12,15 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/PathText.h"
+#include "settings/SaveFile.h"
+
 namespace kerrowan {
 
 std::filesystem::path SettingsFolder();
-
-// A path as UTF-8 text, the encoding of every text the program shows.
-inline std::string PathText(const std::filesystem::path& Path) {
-    const std::u8string Text = Path.u8string();
-    return std::string(Text.begin(), Text.end());
-}
 
 // Reads the setting Name in Folder, this user's settings folder. The folder
 // must be a directory of this user's own that no other user may write to,
@@ -81,19 +78,6 @@ private:
     std::string Problem;
     bool HeldElsewhere = false;
 };
-
-// Writes at Path, a file the user chose, what Produce writes a chunk at a
-// time (false from Produce: it could not), through a temporary file renamed
-// over it; created readable by this user only, as what is saved may hold
-// decrypted messages. A path that is a symbolic link (on Windows, any
-// reparse point) is refused, with Why naming what it points to: its target
-// is never changed through it. False with Why when it could not be written.
-using TChunkWriter = std::function<bool(std::string_view)>;
-using TProduce = std::function<bool(const TChunkWriter& Write)>;
-bool SaveFile(const std::filesystem::path& Path, const TProduce& Produce, std::string& Why);
-inline bool SaveFile(const std::filesystem::path& Path, const std::string& Contents, std::string& Why) {
-    return SaveFile(Path, [&Contents](const TChunkWriter& Write) { return Write(Contents); }, Why);
-}
 
 #ifndef _WIN32
 // Keeps the passphrases and keys in this process's memory out of core

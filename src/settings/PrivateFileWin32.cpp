@@ -8,11 +8,10 @@
 #include <random>
 
 #include "settings/PrivateFile.h"
+#include "settings/WindowsFiles.h"
 
 namespace kerrowan {
 namespace {
-
-std::string Reason(const std::filesystem::path& Path, const char* What) { return PathText(Path) + ": " + What; }
 
 DATA_BLOB Blob(const std::string& Bytes) {
     return {static_cast<DWORD>(Bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(Bytes.data()))};
@@ -23,28 +22,6 @@ std::string Taken(DATA_BLOB& Made) {
     std::string Bytes(reinterpret_cast<const char*>(Made.pbData), Made.cbData);
     LocalFree(Made.pbData);
     return Bytes;
-}
-
-// A handle, closed when it goes.
-class THandle {
-public:
-    explicit THandle(HANDLE Handle) : Handle(Handle) {}
-    ~THandle() {
-        if (Open()) CloseHandle(Handle);
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    HANDLE Get() const { return Handle; }
-    bool Open() const { return Handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE Handle;
-};
-
-// What stands at Path; false when nothing does.
-bool Attributes(const std::filesystem::path& Path, DWORD& Found) {
-    Found = GetFileAttributesW(Path.c_str());
-    return Found != INVALID_FILE_ATTRIBUTES;
 }
 
 // Whether Folder is one settings are read from: not a link or other
@@ -77,60 +54,6 @@ bool IsPlainFile(const std::filesystem::path& Path, DWORD Found, std::string& Wh
     else
         return true;
     return false;
-}
-
-// Writes what Produce makes to a new file at Temporary, never one that was there.
-bool WriteNew(const std::filesystem::path& Temporary, const TProduce& Produce) {
-    const THandle File(CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!File.Open()) return false;
-    const auto Write = [&File](std::string_view Chunk) {
-        DWORD Written = 0;
-        return WriteFile(File.Get(), Chunk.data(), static_cast<DWORD>(Chunk.size()), &Written, nullptr) &&
-               Written == Chunk.size();
-    };
-    return Produce(Write) && FlushFileBuffers(File.Get());
-}
-
-// What Produce makes, through Temporary, renamed over Path.
-// What a save's temporary file is named after, so that one left by a save
-// that never ended is known as Kerrowan's own.
-const std::wstring SaveMark = L".kerrowan-save.";
-// How long a temporary must have stood unwritten before it is taken for
-// one left behind.
-constexpr ULONGLONG LeftFor = 10ULL * 10000000ULL;  // in 100 ns
-
-// Removes the temporaries that saves into Folder left when they were
-// killed: plain files of that name, not links, none has written lately;
-// one a writer still holds open cannot be deleted, and is not.
-void RemoveLeftTemporaries(const std::filesystem::path& Folder) {
-    WIN32_FIND_DATAW Found{};
-    const HANDLE Search = FindFirstFileW((Folder / (L"*" + SaveMark + L"*.new")).c_str(), &Found);
-    if (Search == INVALID_HANDLE_VALUE) return;
-    FILETIME Now{};
-    GetSystemTimeAsFileTime(&Now);
-    const auto Ticks = [](const FILETIME& Time) { return (ULONGLONG{Time.dwHighDateTime} << 32) | Time.dwLowDateTime; };
-    do {
-        if ((Found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-        if (Ticks(Now) - Ticks(Found.ftLastWriteTime) < LeftFor) continue;
-        DeleteFileW((Folder / Found.cFileName).c_str());
-    } while (FindNextFileW(Search, &Found));
-    FindClose(Search);
-}
-
-bool Replace(const std::filesystem::path& Path, const std::filesystem::path& Temporary, const TProduce& Produce,
-             std::string& Why) {
-    if (!WriteNew(Temporary, Produce)) {
-        Why = Reason(Temporary, "cannot be written");
-        DeleteFileW(Temporary.c_str());
-        return false;
-    }
-    if (!MoveFileExW(Temporary.c_str(), Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Why = Reason(Path, "cannot be replaced");
-        DeleteFileW(Temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -242,20 +165,6 @@ TSettingsLock::TSettingsLock(const std::filesystem::path& Folder, int WaitMs) {
 
 TSettingsLock::~TSettingsLock() {
     if (Handle != -1) CloseHandle(reinterpret_cast<HANDLE>(Handle));  // which lets the lock go
-}
-
-// A file the user chose takes the rights of the folder it is in: on
-// Windows, a user's own folders are theirs alone.
-bool SaveFile(const std::filesystem::path& Path, const TProduce& Produce, std::string& Why) {
-    if (DWORD Found = 0; Attributes(Path, Found) && (Found & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        Why = PathText(Path) + " is a link: Kerrowan does not write through a link; save to the file it points to by "
-              "its own name, or choose another name";
-        return false;
-    }
-    RemoveLeftTemporaries(Path.has_parent_path() ? Path.parent_path() : std::filesystem::path(L"."));
-    std::filesystem::path Temporary = Path;
-    Temporary += SaveMark + std::to_wstring(std::random_device{}()) + L".new";
-    return Replace(Path, Temporary, Produce, Why);
 }
 
 std::string ProtectKey(const std::string& Key) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "settings/PrivateFile.h"
-#include "snmp/Usm.h"
+#include "usm/Usm.h"
 
 namespace kerrowan {
 

@@ -11,7 +11,7 @@
 #include "base/Counted.h"
 
 #include "show/HonestText.h"
-#include "snmp/SNMPTrap.h"
+#include "snmp/FetchTrap.h"
 #include "snmp/SnmpMessage.h"
 
 namespace kerrowan {

@@ -150,12 +150,6 @@ private:
         if (Field(Reader, Expected, Contents)) Value = Contents;
     }
 
-    // A field that is checked but not kept.
-    void SkipField(TBerReader& Reader, const TField& Expected) {
-        std::string_view Ignored;
-        Field(Reader, Expected, Ignored);
-    }
-
     void Community(TBerReader& Header) {
         std::string_view Contents;
         if (Field(Header, {ber::OctetString, "the community", "the community is not an OCTET STRING", ""}, Contents)) {

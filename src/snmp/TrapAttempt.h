@@ -10,7 +10,7 @@
 #include "base/StringList.h"
 #include "net/PortOwner.h"
 #include "snmp/Place.h"
-#include "snmp/SNMPTrap.h"
+#include "snmp/FetchTrap.h"
 
 namespace kerrowan {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desk/Desk.h"
+#include "record/ShownRows.h"
 
 class QLabel;
 class QPlainTextEdit;

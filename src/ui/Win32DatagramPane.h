@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desk/Desk.h"
+#include "record/ShownRows.h"
 
 namespace kerrowan {
 

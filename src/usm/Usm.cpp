@@ -1,4 +1,4 @@
-#include "snmp/Usm.h"
+#include "usm/Usm.h"
 
 #include <algorithm>
 

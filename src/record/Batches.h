@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/Record.h"
+#include "record/Record.h"
 #include "receive/Outlet.h"
 
 namespace kerrowan {

@@ -1,8 +1,8 @@
-#include "desk/MibLoading.h"
+#include "mibfiles/MibLoading.h"
 
 #include <algorithm>
 
-#include "settings/PrivateFile.h"
+#include "base/PathText.h"
 #include "show/HonestText.h"
 
 namespace kerrowan {

@@ -1,4 +1,4 @@
-#include "desk/Batches.h"
+#include "record/Batches.h"
 
 #include "show/SecurityLines.h"
 #include "show/SessionLines.h"

@@ -29,72 +29,11 @@
 #include "base/ChunkedQueue.h"
 #include "base/KeyedHash.h"
 #include "base/Parallel.h"
-#include "desk/Kept.h"
-#include "show/ByteLayout.h"
+#include "record/Kept.h"
+#include "record/DatagramRow.h"
 #include "snmp/Summary.h"
 
 namespace kerrowan {
-
-// What makes a row stand out: how its datagram failed, in words.
-std::string MarkWords(TMark Mark);
-
-struct TDatagramRow {
-    uint64_t Number = 0;  // the kept datagram's (the latest, for a fold)
-    std::string Time;     // local time of day, to the millisecond
-    std::string Sender;
-    std::string What;      // "SNMPv2c Trap", "SNMPv3 InformRequest", "not SNMP"
-    std::string Name;      // the trap's name, or empty
-    std::string Security;  // "community public", "user u1, verified and decrypted"
-    std::string Bindings;
-    std::string Size;
-    TMark Mark = TMark::None;
-    uint64_t Count = 1;  // the datagrams a folded row stands for
-    std::string Rate;    // how often they came lately, for a fold of more than one
-
-    // The cells in the order of RowColumns.
-    std::vector<std::string> Cells() const;
-};
-
-// The count and rate of a fold stand left of the long cells, so that they
-// show however narrow the list.
-inline constexpr const char* RowColumns[] = {"Time", "Sender", "Count", "Rate", "What", "Name", "Security", "Bindings", "Size"};
-inline constexpr size_t RowColumnCount = sizeof RowColumns / sizeof RowColumns[0];
-
-TDatagramRow RowOf(const TTaken& Kept);
-
-// What a datagram is the same as another in, for folding: its sender's
-// address, what came (version and PDU), its trap (for SNMPv1 also its
-// enterprise, numbers and agent address), its community or user and what
-// its security made of it, and how it failed. Bytes, to be hashed.
-std::string FoldKeyOf(const TTaken& Kept);
-
-// How often a fold's datagrams came: over the last RateSeconds before its
-// latest (or since its first, when it is younger), and at most in one
-// second, from their times.
-class TRate {
-public:
-    static constexpr int RateSeconds = 5;
-    void Add(std::chrono::system_clock::time_point At);
-    // Datagrams a second and the most in one second: "29,871/s, peak
-    // 31,002", "0.8/s, peak 1"; "3 at once"; empty for one alone.
-    std::string Words() const;
-
-private:
-    uint64_t Total = 0;
-    int64_t FirstMs = 0, LastMs = 0;
-    uint32_t Seconds[RateSeconds + 1] = {};  // by second, the latest's at LastMs / 1000
-    uint32_t Peak = 0;
-};
-
-// Everything about one datagram: its lines, exactly as the record has them,
-// and its bytes, as a hex dump and as BER items.
-struct TDatagramDetail {
-    uint64_t Number = 0;
-    TLines Lines;
-    std::string Dump;
-    TByteLayout Layout;
-};
-TDatagramDetail DetailOf(const TTaken& Kept);
 
 class TDatagramList {
 public:
@@ -229,47 +168,6 @@ private:
     std::function<void()> Changed;  // called with Lock held
     TWorkers Helpers;  // made before Worker, which uses them
     std::thread Worker;
-};
-
-// The rows a window shows of a list, followed as the list changes: how many
-// it has told its view of, and the rows it drew lately, each made once
-// (a window asks for a row every time it paints one of its cells).
-class TShownRows {
-public:
-    explicit TShownRows(const TDatagramList& List) : List(List) {}
-
-    // What changed since the window last took it in: every row made afresh
-    // (a new filter, a clear), or rows that left at the start (Gone of
-    // them: their datagrams let go) and rows that came at the end (Moved);
-    // and whether the rows shown must be drawn again though none came or
-    // went (a fold's count).
-    struct TChange {
-        enum class TKind : uint8_t { None, Afresh, Moved } Kind = TKind::None;
-        size_t Gone = 0;
-        size_t Rows = 0;  // the rows once it is taken in
-        bool Redraw = false;
-        // What the list said when it was looked at.
-        uint64_t ResetsNow = 0, GoneNow = 0, ChangesNow = 0;
-    };
-    TChange Look() const;
-    // Takes in the rows that left at the start, before those that came.
-    void Drop(const TChange& Change);
-    // Takes Change in: the rows now, the rows made forgotten where they may
-    // have changed.
-    void Take(const TChange& Change);
-
-    size_t Rows() const { return Count; }
-    // Row Index, made when first asked for; null past the end.
-    const TDatagramRow* At(size_t Index);
-
-private:
-    static constexpr size_t MostMade = 512;
-    const TDatagramList& List;
-    size_t Count = 0;
-    uint64_t Resets = 0;
-    uint64_t GoneSeen = 0;
-    uint64_t ChangesSeen = 0;
-    std::map<size_t, TDatagramRow> Made;
 };
 
 }  // namespace kerrowan

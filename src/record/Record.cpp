@@ -1,4 +1,4 @@
-#include "desk/Record.h"
+#include "record/Record.h"
 
 #include "show/TrapLines.h"
 
