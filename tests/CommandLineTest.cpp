@@ -17,25 +17,47 @@ TEST(CommandLine, EachLineIsReadForWhatItAsks) {
         std::vector<std::string> Args;
         TKind Kind;
         std::string Problem;
+        uint16_t Port = 0;
+        std::string Capture;
     } Cases[] = {
-        {"nothing opens the window", {}, TKind::Window, ""},
-        {"the toolkit's own options are left to it", {"-platform", "offscreen"}, TKind::Window, ""},
-        {"--version wherever it stands", {"-platform", "offscreen", "--version"}, TKind::Version, ""},
-        {"--help before --version", {"--help", "--version"}, TKind::Help, ""},
+        {"nothing opens the window", {}, TKind::Window, "", 0, ""},
+        {"the toolkit's own options are left to it", {"-platform", "offscreen"}, TKind::Window, "", 0, ""},
+        {"--version wherever it stands", {"-platform", "offscreen", "--version"}, TKind::Version, "", 0, ""},
+        {"--help before --version", {"--help", "--version"}, TKind::Help, "", 0, ""},
         {"a user command takes the line, its options after it", {"--add-v3-user", "u1", "--auth", "SHA"},
-         TKind::UserCommand, ""},
+         TKind::UserCommand, "", 0, ""},
         {"a user command's own --help is its option, not the help", {"--remove-v3-user", "--help"},
-         TKind::UserCommand, ""},
+         TKind::UserCommand, "", 0, ""},
         {"an option of two dashes that is none of ours", {"--frobnicate"}, TKind::Wrong,
-         "there is no option --frobnicate; kerrowan --help lists them"},
+         "there is no option --frobnicate; kerrowan --help lists them", 0, ""},
         {"a user command after another word", {"-platform", "offscreen", "--list-v3-users"}, TKind::Wrong,
-         "--list-v3-users comes first, before anything else"},
+         "--list-v3-users comes first, before anything else", 0, ""},
+        {"another port, as two words", {"--port", "1162"}, TKind::Window, "", 1162, ""},
+        {"another port, joined", {"--port=65535"}, TKind::Window, "", 65535, ""},
+        {"the lowest port", {"--port", "1"}, TKind::Window, "", 1, ""},
+        {"port 0 is none to listen on", {"--port", "0"}, TKind::Wrong,
+         "--port 0 is no port: give a number from 1 to 65535", 0, ""},
+        {"past the last port", {"--port", "65536"}, TKind::Wrong,
+         "--port 65536 is no port: give a number from 1 to 65535", 0, ""},
+        {"a number that would wrap", {"--port=4294967458"}, TKind::Wrong,
+         "--port 4294967458 is no port: give a number from 1 to 65535", 0, ""},
+        {"a sign is no digit", {"--port", "+162"}, TKind::Wrong, "--port +162 is no port: give a number from 1 to 65535", 0, ""},
+        {"--port with nothing after it", {"--port"}, TKind::Wrong, "--port needs a port number, 1 to 65535", 0, ""},
+        {"a capture to open, on a port", {"site-7.pcapng", "--port", "1162"}, TKind::Window, "", 1162, "site-7.pcapng"},
+        {"a toolkit option's value is not a capture", {"-platform", "offscreen", "a.pcap"}, TKind::Window, "", 0,
+         "a.pcap"},
+        {"two captures", {"a.pcap", "b.pcap"}, TKind::Wrong, "one capture file at a time: a.pcap or b.pcap", 0, ""},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         const TCommandLine Line = ReadCommandLine(Case.Args);
         EXPECT_EQ(Line.Kind, Case.Kind);
         EXPECT_EQ(Line.Problem, Case.Problem);
+        if (Case.Kind == TKind::Window) {
+            EXPECT_EQ(Line.Port, Case.Port);
+            EXPECT_EQ(Line.Capture, Case.Capture);
+            EXPECT_EQ(ListeningPlaceOf(Line).Port, Case.Port == 0 ? TListeningPlace::TrapPort : Case.Port);
+        }
         if (Case.Kind == TKind::UserCommand) {
             EXPECT_EQ(Line.UserCommand, Case.Args);
         }
@@ -56,7 +78,7 @@ TEST(CommandLine, WhatIsNoWindowIsAnsweredWithItsExitCode) {
     EXPECT_EQ(Answer({"--version"}, Out, Err), 0);
     EXPECT_EQ(Out, std::string("kerrowan ") + KERROWAN_VERSION + "\n");
     EXPECT_EQ(Answer({"--help"}, Out, Err), 0);
-    EXPECT_EQ(Out.rfind("Usage: kerrowan [--help | --version]\n", 0), 0u) << Out;
+    EXPECT_EQ(Out.rfind("Usage: kerrowan [--port N] [CAPTURE]\n", 0), 0u) << Out;
     EXPECT_EQ(Answer({"--frobnicate"}, Out, Err), 2);
     EXPECT_EQ(Err, "kerrowan: there is no option --frobnicate; kerrowan --help lists them\n");
     EXPECT_TRUE(Out.empty());

@@ -50,6 +50,8 @@ public:
     bool CaptureChosen = false;
     std::vector<std::string> Warnings;
     fs::path SaveStartedIn;
+    // What AskCaptureToOpen answers: a path, or cancel when empty.
+    fs::path OpenThis, OpenStartedIn;
     bool ListShown = false;
     TDatagramDetail Detail;
     size_t RecordLine = ~size_t{0};
@@ -86,6 +88,11 @@ public:
         Path = SaveAs;
         Capture = CaptureChosen;
         return !SaveAs.empty();
+    }
+    bool AskCaptureToOpen(const fs::path& StartIn, fs::path& Path) override {
+        OpenStartedIn = StartIn;
+        Path = OpenThis;
+        return !OpenThis.empty();
     }
     void ShowList(bool Open) override { ListShown = Open; }
     void ShowDetail(const TDatagramDetail& Shown) override { Detail = Shown; }
@@ -549,6 +556,85 @@ TEST_F(DeskTest, AFloodKeptIsSavedWhole) {
 }
 #endif
 
+// A capture saved is opened again as the datagrams it holds, with their
+// senders, destinations and times, read with the users set up (an SNMPv3
+// trap decrypted, never answered), into what is kept and the list, and the
+// capture's account said; what cannot be opened says why.
+TEST_F(DeskTest, ACaptureSavedIsOpenedAgainWithItsDatagramsAndAccount) {
+    std::ostringstream Out, Err;
+    std::vector<std::string> Secrets = {"capture-auth", "capture-priv"};
+    const auto Answer = [&Secrets](const std::string&, std::string& Secret) {
+        if (Secrets.empty()) return false;
+        Secret = Secrets.front();
+        Secrets.erase(Secrets.begin());
+        return true;
+    };
+    ASSERT_EQ(*AnswerUserCommand({"--add-v3-user", "u4", "--auth", "SHA", "--priv", "AES"}, Answer, Out, Err), 0) << Err.str();
+    std::vector<TTaken> Sent;
+    {
+        const auto Desk = MakeDesk();
+        Desk->KeepListeningClick();
+        ASSERT_TRUE(Desk->KeepingOn());
+        TrapTo("first")();
+        TrapTo("second")();
+        ASSERT_EQ(test::RunSnmpTrap({"-v", "3", "-e", "0x8000000001020304", "-u", "u4", "-l", "authPriv", "-a", "SHA", "-A",
+                                     "capture-auth", "-x", "AES", "-X", "capture-priv", "127.0.0.1:" + std::to_string(Port), "",
+                                     "1.3.6.1.6.3.1.1.5.3"}),
+                  0);
+        for (int Wait = 0; Wait < 500 && Desk->Kept().Datagrams() < 3; ++Wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Desk->Tick();
+        }
+        Desk->KeepListeningClick();
+        ASSERT_EQ(Desk->Kept().Datagrams(), 3u);
+        for (size_t Index = 0; Index < 3; ++Index) {
+            Sent.emplace_back();
+            ASSERT_TRUE(Desk->Kept().At(Index, Sent.back()));
+        }
+        View.SaveAs = Root / "saved.pcap";
+        Desk->SaveClick();
+        ASSERT_TRUE(View.Warnings.empty()) << View.Warnings.front();
+    }
+    View.Shown.clear();
+    const auto Desk = MakeDesk();
+    View.OpenThis = Root / "saved.pcap";
+    Desk->Command(TCommand::OpenCapture, TFocus::Other);
+    EXPECT_TRUE(Desk->ReadingACapture());
+    EXPECT_EQ(View.Buttons[TButton::Keep].Text, "&Stop");
+    EXPECT_FALSE(View.Buttons[TButton::Receive].Enabled) << "no press while a capture is read";
+    EXPECT_TRUE(View.ListShown) << "its datagrams are the list's";
+    for (int Wait = 0; Wait < 1000 && Desk->ReadingACapture(); ++Wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Desk->Tick();
+    }
+    ASSERT_FALSE(Desk->ReadingACapture());
+    EXPECT_EQ(View.Shown.back(), "Read saved.pcap: 3 packets, 3 SNMP datagrams to UDP port " + std::to_string(Port) + ".");
+    EXPECT_EQ(View.Buttons[TButton::Keep].Text, "&Keep listening");
+    ASSERT_EQ(Desk->Kept().Datagrams(), 3u);
+    for (size_t Index = 0; Index < 3; ++Index) {
+        SCOPED_TRACE(Index);
+        TTaken Read;
+        ASSERT_TRUE(Desk->Kept().At(Index, Read));
+        EXPECT_EQ(Read.Datagram, Sent[Index].Datagram);
+        EXPECT_EQ(Read.Sender.Text(), Sent[Index].Sender.Text());
+        EXPECT_EQ(Read.Sender.Port, Sent[Index].Sender.Port);
+        EXPECT_EQ(Read.Local.Text(), Sent[Index].Local.Text());
+        EXPECT_EQ(Read.Local.Port, Port);
+        // A capture keeps microseconds.
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(Read.At.time_since_epoch()),
+                  std::chrono::duration_cast<std::chrono::microseconds>(Sent[Index].At.time_since_epoch()));
+    }
+    const std::string Lines = Desk->RowsText({2});
+    EXPECT_NE(Lines.find("SNMPv3 security: authentication verified (HMAC-SHA-96), decrypted (AES-128)"), std::string::npos)
+        << Lines;
+    // What cannot be opened says so, and nothing is read.
+    View.OpenThis = Root / "none.pcap";
+    Desk->Command(TCommand::OpenCapture, TFocus::Other);
+    EXPECT_FALSE(Desk->ReadingACapture());
+    EXPECT_EQ(View.Shown.back(), "Not read: " + PathText(Root / "none.pcap") + ": there is no such file.");
+    EXPECT_EQ(View.OpenStartedIn, Root) << "the next dialog starts where the last capture was";
+}
+
 // Each session's closing line counts its own datagrams: a second session
 // in a store its first filled counts none of the first's as its own let
 // go, and one that passes the bound says how many of its own went.
@@ -867,7 +953,8 @@ TEST(Commands, TheMenusOfferWhatTheirPlaceAllows) {
         return Said;
     };
     EXPECT_EQ(Texts(RecordMenu()),
-              (std::vector<std::string>{"-", "MIB &folder...\tCtrl+M", "Re&load MIB files", "&Datagrams\tCtrl+D"}));
+              (std::vector<std::string>{"-", "&Open capture...\tCtrl+O", "MIB &folder...\tCtrl+M", "Re&load MIB files",
+                                        "&Datagrams\tCtrl+D"}));
     EXPECT_EQ(Texts(ListMenu(true)), (std::vector<std::string>{"Only this &sender", "Only this &trap", "&Every datagram", "-",
                                                                "&Copy\tCtrl+C", "Sa&ve..."}));
     EXPECT_EQ(Texts(ListMenu(false)), (std::vector<std::string>{"&Every datagram", "-", "&Copy\tCtrl+C", "Sa&ve..."}));

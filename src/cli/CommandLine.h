@@ -1,7 +1,7 @@
 // The front door: the command line, read once and toolkit-free, by every
 // program of Kerrowan's (the Qt window, the Windows programs): --version,
-// --help, the SNMPv3 user commands, or the window, with the options its
-// toolkit takes left to it.
+// --help, the SNMPv3 user commands, or the window, on the port chosen and
+// with a capture file to open, the options its toolkit takes left to it.
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/UserCommands.h"
+#include "snmp/Place.h"
 
 namespace kerrowan {
 
@@ -20,11 +21,17 @@ struct TCommandLine {
     std::vector<std::string> UserCommand;
     // What is wrong, in words, for Wrong.
     std::string Problem;
+    // For the window: the port chosen with --port (0 where none was), and
+    // a capture file to open.
+    uint16_t Port = 0;
+    std::string Capture;
 };
 
 // Reads Args, the arguments after the program's name. An option of two
 // dashes that is none of Kerrowan's is wrong; one of a single dash is the
-// window toolkit's (Qt's -platform, say), and leaves the kind a window.
+// window toolkit's (Qt's -platform, say), with the value those of Qt's that
+// take one take, and leaves the kind a window; any other word is a capture
+// file, one at most.
 TCommandLine ReadCommandLine(const std::vector<std::string>& Args);
 
 // Answers what is not a window: prints the version, the help, carries a
@@ -33,6 +40,9 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args);
 // program's to open.
 std::optional<int> AnswerCommandLine(const TCommandLine& Line, const TReadSecret& ReadSecret, std::ostream& Out,
                                      std::ostream& Err);
+
+// Where the window listens: the port chosen, or the trap port.
+TListeningPlace ListeningPlaceOf(const TCommandLine& Line);
 
 // The help, with where the port helper is.
 std::string HelpText(const std::string& HelperPath);

@@ -5,7 +5,8 @@ namespace kerrowan {
 std::string KeyWords(char Key) { return Key == 0 ? std::string() : std::string("Ctrl+") + Key; }
 
 std::vector<TMenuItem> RecordMenu() {
-    return {{TCommand::MibFolder, nullptr},
+    return {{TCommand::OpenCapture, nullptr},
+            {TCommand::OpenCapture, "&Open capture...", 'O'},
             {TCommand::MibFolder, "MIB &folder...", 'M'},
             {TCommand::ReloadMibFiles, "Re&load MIB files"},
             {TCommand::Datagrams, "&Datagrams", 'D'}};

@@ -12,7 +12,7 @@
 namespace kerrowan {
 
 enum class TCommand : uint8_t {
-    Save, Undo, MibFolder, ReloadMibFiles, Datagrams, Filter, SelectAll, Copy,
+    Save, Undo, OpenCapture, MibFolder, ReloadMibFiles, Datagrams, Filter, SelectAll, Copy,
     OnlySender, OnlyTrap, EveryDatagram, CopyRows, SaveRows,
 };
 
@@ -37,8 +37,8 @@ struct TShortcut {
     TCommand Command;
 };
 inline constexpr TShortcut Shortcuts[] = {
-    {'S', TCommand::Save},      {'Z', TCommand::Undo},      {'M', TCommand::MibFolder}, {'D', TCommand::Datagrams},
-    {'F', TCommand::Filter},    {'A', TCommand::SelectAll}, {'C', TCommand::Copy},
+    {'S', TCommand::Save},      {'Z', TCommand::Undo},      {'O', TCommand::OpenCapture}, {'M', TCommand::MibFolder},
+    {'D', TCommand::Datagrams}, {'F', TCommand::Filter},    {'A', TCommand::SelectAll},   {'C', TCommand::Copy},
 };
 
 // The record's context menu after the toolkit's own Copy and Select All,

@@ -6,6 +6,7 @@
 #include "base/Counted.h"
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
+#include "show/CaptureLines.h"
 #include "show/Reasons.h"
 #include "show/SecurityLines.h"
 #include "show/SessionLines.h"
@@ -24,6 +25,7 @@ TDesk::TDesk(TDeskView& View, TDeskPlace Place)
 
 TDesk::~TDesk() {
     Listening.Stop();
+    Reading.Stop();
     List.Watch({});
 }
 
@@ -43,6 +45,7 @@ void TDesk::Command(TCommand Which, TFocus Focus, size_t Row) {
     switch (Which) {
         case TCommand::Save: SaveClick(); return;
         case TCommand::Undo: UndoKey(); return;
+        case TCommand::OpenCapture: OpenCaptureClick(); return;
         case TCommand::MibFolder: MibFolderClick(); return;
         case TCommand::ReloadMibFiles: ReloadMibFiles(); return;
         case TCommand::Datagrams: ListKey(); return;
@@ -82,9 +85,10 @@ void TDesk::ReloadMibFiles() { Mibs.Start(MibFoldersToRead(SettingsFolder())); }
 
 void TDesk::ShowButtons() {
     const bool Free = !Busy;
-    View.ShowButton(TButton::Receive, {"&Receive", Free && !Listening.Running()});
-    // Alt+S is Stop's while Keep listening is on; Save has Ctrl+S as well.
-    View.ShowButton(TButton::Keep, {Listening.Running() ? "&Stop" : "&Keep listening", Free});
+    View.ShowButton(TButton::Receive, {"&Receive", Free && !Listening.Running() && !ReadingCapture});
+    // Alt+S is Stop's while Keep listening is on, or a capture is read;
+    // Save has Ctrl+S as well.
+    View.ShowButton(TButton::Keep, {Listening.Running() || ReadingCapture ? "&Stop" : "&Keep listening", Free});
     View.ShowButton(TButton::Save, {"Sa&ve...", Free});
     View.ShowButton(TButton::Clear, {Shown.CanUndo() ? "Und&o clear" : "C&lear", Free});
     View.ShowButton(TButton::Users, {"SNMPv3 &users...", Free});
@@ -159,6 +163,11 @@ void TDesk::ReceiveClick() {
 
 void TDesk::KeepListeningClick() {
     if (Busy) return;
+    if (ReadingCapture) {
+        Reading.Stop();
+        EndReading();
+        return;
+    }
     if (Listening.Running()) {
         Listening.Stop();
         View.StopTimer();
@@ -192,12 +201,67 @@ void TDesk::KeepListeningClick() {
 }
 
 void TDesk::Tick() {
+    if (ReadingCapture) {
+        if (Reading.Ended()) EndReading();
+        else ShowReadingTitle();
+        RowsChanged();
+        return;
+    }
     TakeBatch();
     // What came since is in the list too.
     RowsChanged();
 }
 
+void TDesk::OpenCaptureClick() {
+    if (Busy || Listening.Running() || ReadingCapture) return;
+    std::filesystem::path Path;
+    if (!View.AskCaptureToOpen(OpenFolder.empty() ? SaveFolder : OpenFolder, Path)) return;
+    OpenCapture(Path);
+}
+
+void TDesk::OpenCapture(const std::filesystem::path& Path) {
+    if (Busy || Listening.Running() || ReadingCapture) return;
+    Shown.ForgetCleared();
+    Store.ForgetCleared();
+    std::string Why;
+    CaptureFirst = Store.NextNumber();
+    if (!Reading.Start(Path, Place.Place.Port, Why)) {
+        AppendLines({CaptureNotOpened(PathText(Path), Why)});
+        return;
+    }
+    ReadingCapture = true;
+    ReadingName = PathText(Path.filename());
+    OpenFolder = Path.parent_path();
+    AppendLines({CaptureOpening(ReadingName, Reading.Size(), Reading.Port())});
+    // Its datagrams are the list's rows, not the record's lines.
+    if (!Open) ListKey();
+    ShowButtons();
+    View.StartTimer(BatchMs);
+    ShowReadingTitle();
+}
+
+void TDesk::ShowReadingTitle() {
+    const uint64_t Size = Reading.Size();
+    const uint64_t Percent = Size == 0 ? 100 : Reading.BytesRead() * 100 / Size;
+    View.SetTitle(std::string(Title) + " - reading " + ReadingName + ": " + std::to_string(Percent) + " %");
+}
+
+void TDesk::EndReading() {
+    View.StopTimer();
+    const TCaptureReading::TResult Result = Reading.Finish();
+    const TKept::TSince Mine = Store.Since(CaptureFirst);
+    AppendLines({CaptureClosing(ReadingName, Reading.Port(),
+                                {Result.Account, Result.Stopped, Reading.BytesRead(), Reading.Size(), Result.ReadError,
+                                 Mine.Kept, Mine.LetGo})});
+    ReadingCapture = false;
+    SayForgotten();
+    View.SetTitle(Title);
+    ShowButtons();
+    RowsChanged();
+}
+
 void TDesk::WindowClosing() {
+    Reading.Stop();
     Listening.Stop();
     View.StopTimer();
 }

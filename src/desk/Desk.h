@@ -18,6 +18,7 @@
 #include "mibfiles/MibLoading.h"
 #include "record/Record.h"
 #include "desk/UserSetup.h"
+#include "receive/CaptureReading.h"
 #include "receive/Listening.h"
 
 namespace kerrowan {
@@ -54,8 +55,15 @@ public:
     // the window painted meanwhile but taking no input; appends its lines
     // as soon as it comes, and then what else came.
     void ReceiveClick();
-    // Starts or stops keeping on listening.
+    // Starts or stops keeping on listening; stops reading a capture.
     void KeepListeningClick();
+    // Asks which capture file to open, and opens it; opens Path: its
+    // datagrams to the listening port read off the window's thread into
+    // what is kept and the list, the title saying how far, Stop ending it,
+    // and its account said at its end.
+    void OpenCaptureClick();
+    void OpenCapture(const std::filesystem::path& Path);
+    bool ReadingACapture() const { return ReadingCapture; }
     // Asks where to save the record, and as what, and saves it.
     void SaveClick();
     // Clears the record, or brings back what Clear took.
@@ -160,6 +168,9 @@ private:
     void RowsChangedElsewhere();
     void ShowButtons();
     void ShowKeepListeningTitle();
+    void ShowReadingTitle();
+    // The capture's reading has ended, or was stopped: its account said.
+    void EndReading();
 
     TDeskView& View;
     TDeskPlace Place;
@@ -175,6 +186,12 @@ private:
     // then the window's batches.
     std::vector<TOutlet*> Outlets{&Store, &Batches};
     TListening Listening;
+    // A capture file read into the store as if received, the list showing it.
+    TCaptureReading Reading{Setup.Security(), {&Store}};
+    bool ReadingCapture = false;       // from its start until its account is said
+    std::string ReadingName;
+    uint64_t CaptureFirst = 0;         // the number of its first datagram
+    std::filesystem::path OpenFolder;  // where the last capture opened was
     std::filesystem::path SaveFolder;  // where the last Save went
     bool Open = false;                 // the list beside the record
     uint64_t SessionFirst = 0;     // the number of Keep listening's first datagram

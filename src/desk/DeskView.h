@@ -61,6 +61,9 @@ public:
     // the user cancelled.
     virtual bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) = 0;
     virtual void Warn(const std::string& Message) = 0;
+    // Which capture file to open, starting in StartIn (the user's documents
+    // folder when empty); false when the user cancelled.
+    virtual bool AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) = 0;
 
     // Calls the window logic's Tick every Ms milliseconds until stopped.
     virtual void StartTimer(int Ms) = 0;

@@ -227,6 +227,10 @@ bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesyste
     return AskSavePath(this, StartIn, Path, CaptureChosen);
 }
 
+bool TForm1::AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) {
+    return AskCapturePath(this, StartIn, Path);
+}
+
 void TForm1::ShowList(bool Open) {
     Pane->setVisible(Open);
     const QRect Frame = frameGeometry();

@@ -62,6 +62,7 @@ private:
     void ShowButton(TButton Which, const TButtonFace& Face) override;
     void FocusReceive() override;
     bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) override;
+    bool AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) override;
     void Warn(const std::string& Message) override;
     void StartTimer(int Ms) override;
     void StopTimer() override;

@@ -70,7 +70,7 @@ bool PutText(HWND Owner, const std::string& Text) {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE Instance) : Logic(*this) {
+TForm1::TForm1(HINSTANCE Instance, TDeskPlace Place) : Logic(*this, std::move(Place)) {
     // Buttons of today's look (the manifest asks for common controls 6), and
     // the rich edit control the record is.
     InitCommonControls();
@@ -256,6 +256,10 @@ void TForm1::FocusReceive() { SetFocus(Button1); }
 
 bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) {
     return AskSavePath(Handle, StartIn, Path, CaptureChosen);
+}
+
+bool TForm1::AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) {
+    return AskCapturePath(Handle, StartIn, Path);
 }
 
 void TForm1::ShowList(bool Open) {

@@ -23,7 +23,7 @@ namespace kerrowan {
 
 class TForm1 : private TDeskView {
 public:
-    explicit TForm1(HINSTANCE Instance);
+    explicit TForm1(HINSTANCE Instance, TDeskPlace Place = {});
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -70,6 +70,7 @@ private:
     void ShowButton(TButton Which, const TButtonFace& Face) override;
     void FocusReceive() override;
     bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) override;
+    bool AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) override;
     void Warn(const std::string& Message) override;
     void StartTimer(int Ms) override;
     void StopTimer() override;

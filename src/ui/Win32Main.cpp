@@ -32,8 +32,9 @@ int Answer(const kerrowan::TCommandLine& Line) {
 int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR, int ShowCommand) {
     const kerrowan::TCommandLine Line = kerrowan::ReadCommandLine(kerrowan::WindowsArguments());
     if (Line.Kind != kerrowan::TCommandLine::TKind::Window) return Answer(Line);
-    kerrowan::TForm1 Form1(Instance);
+    kerrowan::TForm1 Form1(Instance, {kerrowan::ListeningPlaceOf(Line)});
     Form1.Desk().ReadMibFiles();
     Form1.Show(ShowCommand);
+    if (!Line.Capture.empty()) Form1.Desk().OpenCapture(std::filesystem::u8path(Line.Capture));
     return Form1.Run();
 }

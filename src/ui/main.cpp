@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     kerrowan::TApplication Application(argc, argv);
-    kerrowan::TForm1 Form1;
+    kerrowan::TForm1 Form1(nullptr, {kerrowan::ListeningPlaceOf(Line)});
     Form1.Desk().ReadMibFiles();
     Form1.show();
+    if (!Line.Capture.empty()) Form1.Desk().OpenCapture(Line.Capture);
     return Application.exec();
 }
