@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -634,6 +635,91 @@ TEST_F(DeskTest, ACaptureSavedIsOpenedAgainWithItsDatagramsAndAccount) {
     EXPECT_EQ(View.Shown.back(), "Not read: " + PathText(Root / "none.pcap") + ": there is no such file.");
     EXPECT_EQ(View.OpenStartedIn, Root) << "the next dialog starts where the last capture was";
 }
+
+#ifndef _WIN32
+// What tcpdump caught of net-snmp's traps and inform, on the loopback and
+// on every interface (Linux cooked captures v1 and v2), and the same made
+// pcapng and nanosecond pcap by editcap: each opened reads as many
+// datagrams from the same senders as tshark reads of the file, and the
+// SNMPv3 trap is decrypted with the user set up.
+TEST_F(DeskTest, CapturesOfTcpdumpAreReadAsTsharkReadsThem) {
+    if (geteuid() != 0) GTEST_SKIP() << "tcpdump captures only as root";
+    std::ostringstream Out, Err;
+    std::vector<std::string> Secrets = {"tcpdump-auth", "tcpdump-priv"};
+    const auto Answer = [&Secrets](const std::string&, std::string& Secret) {
+        if (Secrets.empty()) return false;
+        Secret = Secrets.front();
+        Secrets.erase(Secrets.begin());
+        return true;
+    };
+    ASSERT_EQ(*AnswerUserCommand({"--add-v3-user", "u5", "--auth", "SHA-256", "--priv", "AES"}, Answer, Out, Err), 0) << Err.str();
+    const std::string Filter = "udp dst port " + std::to_string(Port);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Link;
+    } Caught[] = {{"lo.pcap", {"-i", "lo"}}, {"any.pcap", {"-i", "any"}}, {"any-v1.pcap", {"-i", "any", "-y", "LINUX_SLL"}}};
+    std::vector<std::unique_ptr<test::ChildProgram>> Dumps;
+    for (const auto& Capture : Caught) {
+        std::vector<std::string> Args = Capture.Link;
+        for (const char* Word : {"-U", "-n", "-c", "5", "-w"}) Args.push_back(Word);
+        Args.push_back(PathText(Root / Capture.Name));
+        Args.push_back(Filter);
+        Dumps.push_back(std::make_unique<test::ChildProgram>("/usr/bin/tcpdump", Args));
+    }
+    // Each has begun once its file has its header.
+    for (const auto& Capture : Caught)
+        for (int Wait = 0; Wait < 500 && (!fs::exists(Root / Capture.Name) || fs::file_size(Root / Capture.Name) < 24); ++Wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string To = "127.0.0.1:" + std::to_string(Port);
+    EXPECT_EQ(test::RunSnmpTrap({"-v", "2c", "-c", "tcpdump", To, "", "1.3.6.1.6.3.1.1.5.3"}), 0);
+    EXPECT_EQ(test::RunSnmpTrap({"-v", "1", "-c", "public", To, "1.3.6.1.4.1.8072.2.3", "127.0.0.1", "2", "0", ""}), 0);
+    EXPECT_EQ(test::RunSnmpTrap({"-v", "3", "-e", "0x80000000010203040506", "-u", "u5", "-l", "authPriv", "-a", "SHA-256", "-A",
+                                 "tcpdump-auth", "-x", "AES", "-X", "tcpdump-priv", To, "", "1.3.6.1.6.3.1.1.5.4"}),
+              0);
+    // An inform no one answers: sent once, given up after a second.
+    test::RunSnmpTrap({"-Ci", "-r", "0", "-t", "1", "-v", "2c", "-c", "public", To, "", "1.3.6.1.6.3.1.1.5.1"});
+    EXPECT_EQ(test::RunSnmpTrap({"-v", "2c", "-c", "six", "udp6:[::1]:" + std::to_string(Port), "", "1.3.6.1.6.3.1.1.5.2"}), 0);
+    for (const auto& Dump : Dumps) EXPECT_EQ(Dump->Wait(), 0);
+    std::vector<std::string> Files;
+    for (const auto& Capture : Caught) Files.push_back(Capture.Name);
+    for (const auto& [From, Made, Format] : {std::tuple{"lo.pcap", "lo.pcapng", "pcapng"}, {"any.pcap", "any-ns.pcap", "nsecpcap"},
+                                             {"any-v1.pcap", "any-v1.pcapng", "pcapng"}}) {
+        int Status = -1;
+        test::ProgramOutput("editcap", {"-F", Format, PathText(Root / From), PathText(Root / Made)}, &Status);
+        ASSERT_EQ(Status, 0) << Made;
+        Files.push_back(Made);
+    }
+    for (const std::string& File : Files) {
+        SCOPED_TRACE(File);
+        int Status = -1;
+        const std::string Seen = test::ProgramOutput(
+            "tshark", {"-n", "-r", PathText(Root / File), "-T", "fields", "-E", "separator=,", "-e", "ip.src", "-e", "ipv6.src"},
+            &Status);
+        ASSERT_EQ(Status, 0);
+        std::vector<std::string> TsharkSenders;
+        std::istringstream Lines(Seen);
+        for (std::string Line; std::getline(Lines, Line);) TsharkSenders.push_back(Line.front() == ',' ? Line.substr(1) : Line.substr(0, Line.find(',')));
+        View.Shown.clear();
+        const auto Desk = MakeDesk();
+        Desk->OpenCapture(Root / File);
+        for (int Wait = 0; Wait < 1000 && Desk->ReadingACapture(); ++Wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Desk->Tick();
+        }
+        EXPECT_EQ(View.Shown.back(), "Read " + File + ": 5 packets, 5 SNMP datagrams to UDP port " + std::to_string(Port) + ".");
+        std::vector<std::string> Senders;
+        for (size_t Index = 0; Index < Desk->Kept().Datagrams(); ++Index) {
+            TTaken Read;
+            ASSERT_TRUE(Desk->Kept().At(Index, Read));
+            Senders.push_back(Read.Sender.Text());
+        }
+        EXPECT_EQ(Senders, TsharkSenders);
+        const std::string Lines3 = Desk->RowsText({2});
+        EXPECT_NE(Lines3.find("decrypted (AES-128)"), std::string::npos) << Lines3;
+        EXPECT_NE(Lines3.find("linkUp"), std::string::npos) << Lines3;
+    }
+}
+#endif
 
 // Each session's closing line counts its own datagrams: a second session
 // in a store its first filled counts none of the first's as its own let
