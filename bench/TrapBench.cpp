@@ -25,6 +25,9 @@
 #include <thread>
 
 #include "asn1/ASN1Util.h"
+#include "capture/CaptureInput.h"
+#include "net/Capture.h"
+#include "receive/CaptureReading.h"
 #include "record/DatagramList.h"
 #include "record/Kept.h"
 #include "record/Batches.h"
@@ -989,6 +992,79 @@ void FilterVersusGrep(benchmark::State& State) {
     }
 }
 BENCHMARK(FilterVersusGrep)->ArgName("datagrams")->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A capture of Count typical SNMPv2c traps from as many senders, read into
+// what is kept and the list as Open capture reads it, beside tshark's
+// reading of the same file for the SNMP names (-Y snmp -T fields -e
+// snmp.name) and beside reading the file's bytes alone.
+void CaptureVersusTshark(benchmark::State& State) {
+    const size_t Count = static_cast<size_t>(State.range(0));
+    const std::filesystem::path File =
+        std::filesystem::temp_directory_path() / ("kerrowan-bench-capture-" + std::to_string(Count) + ".pcap");
+    {
+        std::ofstream Out(File, std::ios::binary);
+        Out << CaptureHeader();
+        const std::string Trap = TypicalV2cTrap();
+        const auto Start = std::chrono::system_clock::now();
+        for (size_t Index = 0; Index < Count; ++Index) {
+            TCapturedDatagram Sent{Trap, {}, TAddress::FromText("127.0.0.1", 162), Start + std::chrono::microseconds(Index)};
+            Sent.From.Family = AF_INET;
+            const uint32_t Address = htonl(0x0A000000u + static_cast<uint32_t>(Index));
+            std::memcpy(Sent.From.Bytes, &Address, 4);
+            Sent.From.Port = 40000;
+            Out << CapturePacket(Sent);
+        }
+    }
+    for (auto _ : State) {
+        // The bytes alone, as the system hands them over.
+        const auto BytesStart = std::chrono::steady_clock::now();
+        uint64_t Bytes = 0;
+        {
+            TCaptureInput Input;
+            std::string Why;
+            std::vector<char> Buffer(1 << 20);
+            if (Input.Open(File, Why))
+                for (size_t Got; (Got = Input.Read(Buffer.data(), Buffer.size())) > 0;) Bytes += Got;
+        }
+        const double BytesMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - BytesStart).count();
+        // Into the store and the list, as the window reads it.
+        TUsm NoUsers({}, TEngine{NewEngineId(), 1});
+        TKept Store(Count + 1, size_t{4} << 30);
+        TDatagramList List(Store);
+        TCaptureReading Reading(NoUsers, {&Store});
+        const auto ReadStart = std::chrono::steady_clock::now();
+        std::string Why;
+        if (!Reading.Start(File, 162, Why)) {
+            State.SkipWithError(Why.c_str());
+            return;
+        }
+        while (Reading.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const TCaptureReading::TResult Result = Reading.Finish();
+        const double ReadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ReadStart).count();
+        if (Result.Account.Taken != Count || List.Rows() != Count) {
+            State.SkipWithError("the capture's datagrams were not all read into the list");
+            return;
+        }
+        const auto TsharkStart = std::chrono::steady_clock::now();
+        const std::string Command = "tshark -n -r " + File.string() + " -Y snmp -T fields -e snmp.name 2>/dev/null | wc -l";
+        FILE* Tshark = popen(Command.c_str(), "r");
+        char Said[64] = {};
+        const bool Read = Tshark != nullptr && std::fgets(Said, sizeof Said, Tshark) != nullptr;
+        if (Tshark != nullptr) pclose(Tshark);
+        const double TsharkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - TsharkStart).count();
+        if (!Read || std::strtoull(Said, nullptr, 10) != Count) {
+            State.SkipWithError(("tshark did not read every packet: " + std::string(Said)).c_str());
+            return;
+        }
+        State.counters["packets"] = static_cast<double>(Count);
+        State.counters["file_mb"] = static_cast<double>(Bytes) / 1e6;
+        State.counters["bytes_ms"] = BytesMs;
+        State.counters["read_ms"] = ReadMs;
+        State.counters["tshark_ms"] = TsharkMs;
+    }
+    std::filesystem::remove(File);
+}
+BENCHMARK(CaptureVersusTshark)->ArgName("packets")->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace kerrowan

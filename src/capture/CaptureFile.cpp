@@ -203,26 +203,38 @@ uint16_t TCaptureReader::Get16(std::string_view Bytes, size_t Offset) const {
     return Swapped ? static_cast<uint16_t>((Little >> 8) | (Little << 8)) : Little;
 }
 
-bool TCaptureReader::Fill(size_t Size, bool& Ended) {
-    Block.resize(Size);
+size_t TCaptureReader::Pull(char* Into, size_t Size) {
+    constexpr size_t Piece = 262144;
     size_t Got = 0;
     while (Got < Size) {
-        const size_t Now = Read(Block.data() + Got, Size - Got);
-        if (Now == 0) break;
+        if (AheadAt == AheadEnd) {
+            if (Ahead.empty()) Ahead.resize(Piece);
+            AheadAt = 0;
+            AheadEnd = Read(Ahead.data(), Ahead.size());
+            if (AheadEnd == 0) break;
+        }
+        const size_t Now = std::min(Size - Got, AheadEnd - AheadAt);
+        if (Into != nullptr) std::memcpy(Into + Got, Ahead.data() + AheadAt, Now);
+        AheadAt += Now;
         Got += Now;
     }
     At += Got;
+    return Got;
+}
+
+bool TCaptureReader::Fill(size_t Size, bool& Ended) {
+    Block.resize(Size);
+    const size_t Got = Pull(Block.data(), Size);
     Ended = Got == 0;
     Block.resize(Got);
     return Got == Size;
 }
 
 bool TCaptureReader::Skip(uint64_t Size) {
-    char Scratch[65536];
+    // Through what is read ahead, never into a room of the size the file says.
     while (Size > 0) {
-        const size_t Now = Read(Scratch, static_cast<size_t>(std::min<uint64_t>(Size, sizeof Scratch)));
+        const size_t Now = Pull(nullptr, static_cast<size_t>(std::min<uint64_t>(Size, 1u << 20)));
         if (Now == 0) return false;
-        At += Now;
         Size -= Now;
     }
     return true;

@@ -77,6 +77,9 @@ private:
     enum class TFormat : uint8_t { Unknown, Pcap, PcapNg, Ended };
 
     bool Fail(uint64_t Offset, std::string Why);
+    // Up to Size bytes into Into from what was read ahead, reading on as
+    // needed: how many (fewer only at the file's end).
+    size_t Pull(char* Into, size_t Size);
     // Reads exactly Size bytes into Block (false at the end: Ended, when none came).
     bool Fill(size_t Size, bool& Ended);
     bool Skip(uint64_t Size);
@@ -99,6 +102,9 @@ private:
     uint32_t PcapLink = 0;
     std::vector<TInterface> Interfaces;
     std::string Block;
+    // Read ahead a piece at a time, so that a small record costs no call.
+    std::vector<char> Ahead;
+    size_t AheadAt = 0, AheadEnd = 0;
     uint64_t At = 0;
     TCaptureAccount Counts;
 };
