@@ -29,7 +29,9 @@
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
 #include "support/TestSupport.h"
+#include "cli/CommandLine.h"
 #include "cli/UserCommands.h"
+#include "settings/PortSetting.h"
 
 namespace kerrowan {
 namespace {
@@ -51,6 +53,15 @@ public:
     bool CaptureChosen = false;
     std::vector<std::string> Warnings;
     fs::path SaveStartedIn;
+    // What AskPort answers: a port, or cancel when 0.
+    uint16_t PortToChoose = 0, PortAskedWith = 0;
+    std::vector<std::string> Told;
+    int Closed = 0;
+    std::string Hint;
+    // What AskSaveBeforeClosing answers, and what it was asked.
+    TCloseChoice CloseChoice = TCloseChoice::Cancel;
+    std::vector<std::string> Asked;
+    bool FoldShown = false;
     // What AskCaptureToOpen answers: a path, or cancel when empty.
     fs::path OpenThis, OpenStartedIn;
     bool ListShown = false;
@@ -84,6 +95,7 @@ public:
     void SetTitle(const std::string& Text) override { Title = Text; }
     void ShowButton(TButton Which, const TButtonFace& Face) override { Buttons[Which] = Face; }
     void FocusReceive() override { Said.push_back("focus"); }
+    void ShowHint(const std::string& Shown) override { Hint = Shown; }
     bool AskWhereToSave(const fs::path& StartIn, fs::path& Path, bool& Capture) override {
         SaveStartedIn = StartIn;
         Path = SaveAs;
@@ -95,6 +107,18 @@ public:
         Path = OpenThis;
         return !OpenThis.empty();
     }
+    bool AskPort(uint16_t Now, uint16_t& Chosen) override {
+        PortAskedWith = Now;
+        Chosen = PortToChoose;
+        return PortToChoose != 0;
+    }
+    void Tell(const std::string& Title, const std::string& Text) override { Told.push_back(Title + ": " + Text); }
+    void Close() override { ++Closed; }
+    TCloseChoice AskSaveBeforeClosing(const std::string& Question) override {
+        Asked.push_back(Question);
+        return CloseChoice;
+    }
+    void ShowFold(bool Folded) override { FoldShown = Folded; }
     void ShowList(bool Open) override { ListShown = Open; }
     void ShowDetail(const TDatagramDetail& Shown) override { Detail = Shown; }
     void ShowRecordLine(size_t Line) override { RecordLine = Line; }
@@ -219,6 +243,12 @@ TEST_F(DeskTest, TheButtonsStartAsDesigned) {
     EXPECT_EQ(View.Buttons[TButton::Clear], (TButtonFace{"C&lear", true}));
     EXPECT_EQ(View.Buttons[TButton::Users], (TButtonFace{"SNMPv3 &users...", true}));
     EXPECT_TRUE(View.Shown.empty());
+    // The empty record says what to do, on the port and with the wait used.
+    EXPECT_EQ(View.Hint.rfind("Press Receive to wait 2 s for one datagram on UDP port " + std::to_string(Port) +
+                                  ", or Keep listening to take every one until Stop.",
+                              0),
+              0u)
+        << View.Hint;
 }
 
 // A press that gets a trap: busy while it listens, its entry shown as soon
@@ -721,6 +751,88 @@ TEST_F(DeskTest, CapturesOfTcpdumpAreReadAsTsharkReadsThem) {
 }
 #endif
 
+// Listen, Port... moves where a press and Keep listening listen, says so,
+// and is remembered for the next start (where the trap port is the
+// default, so choosing it forgets the choice); About says the version and
+// where the settings and MIB files are; Quit closes the window.
+TEST_F(DeskTest, APortChosenInTheWindowIsUsedAndRemembered) {
+    const auto Desk = MakeDesk();
+    const uint16_t Other = test::FreeUdpPort();
+    View.PortToChoose = Other;
+    Desk->Command(TCommand::Port, TFocus::Other);
+    EXPECT_EQ(View.PortAskedWith, Port);
+    EXPECT_EQ(View.Shown.back(), "From now on Kerrowan listens on UDP port " + std::to_string(Other) +
+                                     "; remembered for its next start (kerrowan --port N chooses for one run).");
+    std::string Problem;
+    EXPECT_EQ(ReadListenPort(SettingsFolder(), Problem), Other);
+    EXPECT_EQ(Problem, "");
+    EXPECT_EQ(ListeningPlaceOf(ReadCommandLine({})).Port, Other) << "the next start listens there";
+    EXPECT_EQ(ListeningPlaceOf(ReadCommandLine({"--port", "1162"})).Port, 1162) << "unless the command line says otherwise";
+    {
+        test::RepeatingSender Sender([To = Other] { test::SendUdp(To, test::TrapDatagram({})); });
+        Desk->ReceiveClick();
+    }
+    ASSERT_FALSE(Desk->Record().Entries().empty());
+    EXPECT_NE(EntryLines(*Desk, Desk->Record().Entries().size() - 1).front().find("SNMPv1 Trap"), std::string::npos);
+    Desk->KeepListeningClick();
+    ASSERT_TRUE(Desk->KeepingOn());
+    EXPECT_NE(View.Shown.back().find("UDP port " + std::to_string(Other)), std::string::npos) << View.Shown.back();
+    // Not while it listens.
+    View.PortAskedWith = 0;
+    Desk->Command(TCommand::Port, TFocus::Other);
+    EXPECT_EQ(View.PortAskedWith, 0);
+    EXPECT_FALSE(MenuBar(Desk->MenuState())[1].Items[3].Enabled);
+    Desk->KeepListeningClick();
+    View.PortToChoose = TListeningPlace::TrapPort;
+    Desk->Command(TCommand::Port, TFocus::Other);
+    EXPECT_EQ(ReadListenPort(SettingsFolder(), Problem), 0) << "the trap port is no choice to remember";
+
+    Desk->Command(TCommand::About, TFocus::Other);
+    ASSERT_EQ(View.Told.size(), 1u);
+    EXPECT_EQ(View.Told[0].rfind(std::string("About Kerrowan: Kerrowan ") + KERROWAN_VERSION + "\n", 0), 0u) << View.Told[0];
+    EXPECT_NE(View.Told[0].find(PathText(SettingsFolder())), std::string::npos);
+    EXPECT_NE(View.Told[0].find(PathText(SettingsFolder() / "mibs")), std::string::npos);
+    Desk->Command(TCommand::Quit, TFocus::Other);
+    EXPECT_EQ(View.Closed, 1);
+}
+
+// Closing with datagrams kept that no Save wrote asks first: Cancel keeps
+// the window, Save closes once they are saved, and what was saved is not
+// asked about again.
+TEST_F(DeskTest, ClosingWithDatagramsNeverSavedAsksFirst) {
+    const auto Desk = MakeDesk();
+    EXPECT_TRUE(Desk->MayClose()) << "nothing kept: nothing to ask";
+    EXPECT_TRUE(View.Asked.empty());
+    Desk->KeepListeningClick();
+    TrapTo("one")();
+    TrapTo("two")();
+    for (int Wait = 0; Wait < 500 && Desk->Kept().Datagrams() < 2; ++Wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Desk->KeepListeningClick();
+    ASSERT_EQ(Desk->NeverSaved(), 2u);
+    View.CloseChoice = TCloseChoice::Cancel;
+    EXPECT_FALSE(Desk->MayClose());
+    ASSERT_EQ(View.Asked.size(), 1u);
+    EXPECT_EQ(View.Asked[0], "2 datagrams kept were never saved, and will be gone once the window closes. Save them first?");
+    View.CloseChoice = TCloseChoice::Save;
+    View.SaveAs.clear();  // the Save dialog cancelled: nothing saved, no closing
+    EXPECT_FALSE(Desk->MayClose());
+    View.SaveAs = Root / "before-closing.pcap";
+    EXPECT_TRUE(Desk->MayClose());
+    EXPECT_TRUE(fs::exists(Root / "before-closing.pcap"));
+    EXPECT_EQ(Desk->NeverSaved(), 0u);
+    View.Asked.clear();
+    EXPECT_TRUE(Desk->MayClose());
+    EXPECT_TRUE(View.Asked.empty()) << "saved: nothing to ask";
+    View.CloseChoice = TCloseChoice::Discard;
+    {
+        test::RepeatingSender Sender(TrapTo("three"));
+        Desk->ReceiveClick();
+    }
+    EXPECT_TRUE(Desk->MayClose());
+    EXPECT_EQ(View.Asked.size(), 1u);
+}
+
 // Each session's closing line counts its own datagrams: a second session
 // in a store its first filled counts none of the first's as its own let
 // go, and one that passes the bound says how many of its own went.
@@ -1046,7 +1158,25 @@ TEST(Commands, TheMenusOfferWhatTheirPlaceAllows) {
     EXPECT_EQ(Texts(ListMenu(false)), (std::vector<std::string>{"&Every datagram", "-", "&Copy\tCtrl+C", "Sa&ve..."}));
     std::set<char> Keys;
     for (const TShortcut& Key : Shortcuts) EXPECT_TRUE(Keys.insert(Key.Key).second) << Key.Key << " is given twice";
-    for (const TMenuItem& Item : RecordMenu()) {
+    // The menu bar's titles take access keys none of the buttons or the
+    // filter has; each of its keys is a shortcut of the same command.
+    std::vector<TMenuItem> Everything = RecordMenu();
+    std::string Access;
+    for (const TMenu& Menu : MenuBar({})) {
+        const std::string Title = Menu.Title;
+        ASSERT_NE(Title.find('&'), std::string::npos) << Title;
+        Access += static_cast<char>(std::toupper(static_cast<unsigned char>(Title[Title.find('&') + 1])));
+        Everything.insert(Everything.end(), Menu.Items.begin(), Menu.Items.end());
+    }
+    EXPECT_EQ(Access, "INWTH");
+    for (const char Taken : std::string("RKSVLOUFD")) EXPECT_EQ(Access.find(Taken), std::string::npos) << Taken;
+    TMenuState Listening;
+    Listening.Listening = true;
+    const std::vector<TMenu> WhileListening = MenuBar(Listening);
+    EXPECT_EQ(std::string(WhileListening[1].Items[1].Text), "&Stop");
+    EXPECT_FALSE(WhileListening[0].Items[0].Enabled) << "no capture opened while listening";
+    EXPECT_FALSE(WhileListening[1].Items[0].Enabled) << "no press while listening";
+    for (const TMenuItem& Item : Everything) {
         if (Item.Key == 0) continue;
         const auto Same = std::find_if(std::begin(Shortcuts), std::end(Shortcuts),
                                        [&](const TShortcut& Key) { return Key.Key == Item.Key; });

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QTextEdit>
@@ -140,7 +141,10 @@ private slots:
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         QCOMPARE(Form.windowTitle(), QStringLiteral("Kerrowan"));
-        QCOMPARE(Form.frameGeometry(), QRect(192, 107, 544, 375));
+        // Below the menu bar, the window is as designed; it is taller by the menu bar.
+        QVERIFY(Form.Menus->isVisible() && Form.Menus->height() > 10);
+        QCOMPARE(Form.Body->geometry().top(), Form.Menus->height());
+        QCOMPARE(Form.frameGeometry(), QRect(192, 107, 544, 375 + Form.Menus->height()));
         QCOMPARE(Form.Memo1->geometry(), QRect(8, 8, 513, 209));
         QCOMPARE(Form.Button1->geometry(), QRect(224, 272, 75, 25));
         QCOMPARE(Form.Button1->text(), QStringLiteral("&Receive"));
@@ -778,6 +782,49 @@ private slots:
         QTest::keyClick(&Form, Qt::Key_D, Qt::ControlModifier);
         QTRY_VERIFY(!Form.Pane->isVisible());
         QTRY_COMPARE(Form.width(), Narrow);
+    }
+
+    // Every action has its place in the menu bar, drawn from the window
+    // logic's menus as each opens, what cannot be done now greyed; the
+    // keys beside them still act wherever the focus is.
+    void theMenuBarOffersEveryActionAndActs() {
+        TForm1 Form;
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        QStringList Titles;
+        QMenu* View = nullptr;
+        QMenu* Listen = nullptr;
+        for (QAction* Title : Form.Menus->actions()) {
+            Titles << Title->text();
+            if (Title->text() == QStringLiteral("Vie&w")) View = Title->menu();
+            if (Title->text() == QStringLiteral("Liste&n")) Listen = Title->menu();
+        }
+        QCOMPARE(Titles, (QStringList{"F&ile", "Liste&n", "Vie&w", "Se&ttings", "&Help"}));
+        const auto Item = [](QMenu* Menu, const QString& Text) -> QAction* {
+            emit Menu->aboutToShow();
+            for (QAction* Action : Menu->actions())
+                if (Action->text() == Text) return Action;
+            return nullptr;
+        };
+        QAction* Fold = Item(View, QStringLiteral("&Fold repeats"));
+        QVERIFY(Fold != nullptr);
+        Fold->trigger();
+        QVERIFY(Form.FoldBox->isChecked());
+        QVERIFY(Item(View, QStringLiteral("&Fold repeats"))->isChecked());
+        QAction* Datagrams = Item(View, QStringLiteral("&Datagrams"));
+        QCOMPARE(Datagrams->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+        Datagrams->trigger();
+        QTRY_VERIFY(Form.Pane->isVisible());
+        QTest::keyClick(&Form, Qt::Key_K, Qt::AltModifier);
+        QTRY_COMPARE(Form.KeepButton->text(), QStringLiteral("&Stop"));
+        QVERIFY(!Item(Listen, QStringLiteral("&Receive"))->isEnabled());
+        QVERIFY(!Item(Listen, QStringLiteral("&Port..."))->isEnabled());
+        Item(Listen, QStringLiteral("&Stop"))->trigger();
+        QTRY_COMPARE(Form.KeepButton->text(), QStringLiteral("&Keep listening"));
+        QVERIFY(Item(Listen, QStringLiteral("&Receive"))->isEnabled());
+        QTest::keyClick(&Form, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(!Form.Pane->isVisible());
     }
 
     void staysWhollyOnScreen() {

@@ -147,6 +147,13 @@ TEST(TrapLines, FurtherBindingsAreListedWithTheirTypesAndNames) {
         const std::vector<std::string> Lines = TrapLines(test::DecodedAttempt(test::TrapDatagram(Fields)));
         EXPECT_EQ(Lines.back(), Case.Line);
     }
+    // IF-MIB's ifXTable is named built in, its 64-bit counters too.
+    test::TrapFields Counters;
+    Counters.Bindings = {{"1.3.6.1.2.1.31.1.1.1.6.3", test::BerItem(0x46, Hex("01 00 00 00 00"))},
+                         {"1.3.6.1.2.1.31.1.1.1.15.3", test::BerItem(0x42, Hex("27 10"))}};
+    const std::vector<std::string> Named = TrapLines(test::DecodedAttempt(test::TrapDatagram(Counters)));
+    EXPECT_EQ(Named[Named.size() - 2], "Binding 1: 1.3.6.1.2.1.31.1.1.1.6.3 (ifHCInOctets.3) = Counter64: 4294967296");
+    EXPECT_EQ(Named.back(), "Binding 2: 1.3.6.1.2.1.31.1.1.1.15.3 (ifHighSpeed.3) = Gauge32: 10000");
     test::TrapFields Many;
     for (int Index = 0; Index < 100; ++Index) Many.Bindings.push_back({IfTable + "1." + std::to_string(Index), test::BerInteger(Index)});
     const std::vector<std::string> Lines = TrapLines(test::DecodedAttempt(test::TrapDatagram(Many)));

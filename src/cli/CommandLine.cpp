@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include "net/PortHelper.h"
+#include "settings/PortSetting.h"
+#include "settings/Settings.h"
 
 namespace kerrowan {
 namespace {
@@ -80,7 +82,10 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args) {
 
 TListeningPlace ListeningPlaceOf(const TCommandLine& Line) {
     TListeningPlace Place;
+    std::string Unread;  // said by the window, which reads it again
+    const uint16_t Remembered = Line.Port != 0 ? 0 : ReadListenPort(SettingsFolder(), Unread);
     if (Line.Port != 0) Place.Port = Line.Port;
+    else if (Remembered != 0) Place.Port = Remembered;
     return Place;
 }
 

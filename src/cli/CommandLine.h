@@ -41,7 +41,8 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args);
 std::optional<int> AnswerCommandLine(const TCommandLine& Line, const TReadSecret& ReadSecret, std::ostream& Out,
                                      std::ostream& Err);
 
-// Where the window listens: the port chosen, or the trap port.
+// Where the window listens: the port chosen on the command line, else the
+// one remembered from the window, else the trap port.
 TListeningPlace ListeningPlaceOf(const TCommandLine& Line);
 
 // The help, with where the port helper is.

@@ -12,6 +12,33 @@ std::vector<TMenuItem> RecordMenu() {
             {TCommand::Datagrams, "&Datagrams", 'D'}};
 }
 
+std::vector<TMenu> MenuBar(const TMenuState& State) {
+    const bool Free = !State.Busy;
+    const bool Still = Free && !State.Listening;
+    return {
+        {"F&ile",
+         {{TCommand::OpenCapture, "&Open capture...", 'O', Still},
+          {TCommand::Save, "&Save...", 'S', Free},
+          {TCommand::Quit, nullptr},
+          {TCommand::Quit, "&Quit", 'Q'}}},
+        {"Liste&n",
+         {{TCommand::Receive, "&Receive", 0, Still},
+          {TCommand::KeepListening, State.Reading ? "&Stop reading" : State.Listening ? "&Stop" : "&Keep listening", 0, Free},
+          {TCommand::Port, nullptr},
+          {TCommand::Port, "&Port...", 0, Still}}},
+        {"Vie&w",
+         {{TCommand::Datagrams, "&Datagrams", 'D'},
+          {TCommand::FoldRepeats, "&Fold repeats", 0, true, State.Folded},
+          {TCommand::Clear, nullptr},
+          {TCommand::Clear, State.CanUndo ? "&Undo clear" : "C&lear", State.CanUndo ? 'Z' : '\0', Free}}},
+        {"Se&ttings",
+         {{TCommand::Users, "SNMPv3 &users...", 0, Free},
+          {TCommand::MibFolder, "&MIB folder...", 'M'},
+          {TCommand::ReloadMibFiles, "&Reload MIB files"}}},
+        {"&Help", {{TCommand::About, "&About Kerrowan"}}},
+    };
+}
+
 std::vector<TMenuItem> ListMenu(bool OnRow) {
     std::vector<TMenuItem> Items;
     if (OnRow) {

@@ -14,6 +14,7 @@ namespace kerrowan {
 enum class TCommand : uint8_t {
     Save, Undo, OpenCapture, MibFolder, ReloadMibFiles, Datagrams, Filter, SelectAll, Copy,
     OnlySender, OnlyTrap, EveryDatagram, CopyRows, SaveRows,
+    Quit, Receive, KeepListening, Port, FoldRepeats, Clear, Users, About,
 };
 
 // Where the keyboard's focus is, as far as a command cares: the record,
@@ -25,6 +26,8 @@ struct TMenuItem {
     TCommand Command;
     const char* Text;  // its access key after "&"; null for a separator
     char Key = 0;      // Ctrl and this letter; 0 for none
+    bool Enabled = true;
+    bool Checked = false;  // a choice that is on (Fold repeats)
     bool Separator() const { return Text == nullptr; }
 };
 
@@ -39,12 +42,29 @@ struct TShortcut {
 inline constexpr TShortcut Shortcuts[] = {
     {'S', TCommand::Save},      {'Z', TCommand::Undo},      {'O', TCommand::OpenCapture}, {'M', TCommand::MibFolder},
     {'D', TCommand::Datagrams}, {'F', TCommand::Filter},    {'A', TCommand::SelectAll},   {'C', TCommand::Copy},
+    {'Q', TCommand::Quit},
 };
 
 // The record's context menu after the toolkit's own Copy and Select All,
 // a separator first; the list's, OnRow when opened on a row.
 std::vector<TMenuItem> RecordMenu();
 std::vector<TMenuItem> ListMenu(bool OnRow);
+
+// The menu bar: every action the window has, each with its key, found by
+// its place (File, Listen, View, Settings, Help), as things stand now.
+// Their access keys are none of the buttons' (Alt+R, K, S, V, L, O, U, F, D).
+struct TMenuState {
+    bool Busy = false;       // a press or a save is under way
+    bool Listening = false;  // Keep listening, or a capture being read
+    bool Reading = false;    // a capture being read
+    bool CanUndo = false;    // Clear would bring back what it took
+    bool Folded = false;
+};
+struct TMenu {
+    const char* Title;
+    std::vector<TMenuItem> Items;
+};
+std::vector<TMenu> MenuBar(const TMenuState& State);
 
 // The controls in the order Tab goes through them: the buttons, the
 // list's filter and the list before the record, so that Tab from the

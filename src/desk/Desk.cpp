@@ -1,10 +1,12 @@
 #include "desk/Desk.h"
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
 #include "base/Counted.h"
 #include "settings/MibSetting.h"
+#include "settings/PortSetting.h"
 #include "settings/PrivateFile.h"
 #include "show/CaptureLines.h"
 #include "show/Reasons.h"
@@ -66,6 +68,17 @@ void TDesk::Command(TCommand Which, TFocus Focus, size_t Row) {
         case TCommand::EveryDatagram: EveryDatagram(); return;
         case TCommand::CopyRows: CopyRows(View.ChosenRows()); return;
         case TCommand::SaveRows: SaveRows(View.ChosenRows()); return;
+        case TCommand::Quit: View.Close(); return;
+        case TCommand::Receive: ReceiveClick(); return;
+        case TCommand::KeepListening: KeepListeningClick(); return;
+        case TCommand::Port: PortClick(); return;
+        case TCommand::FoldRepeats:
+            FoldRepeats(!List.Filter().Fold);
+            View.ShowFold(List.Filter().Fold);
+            return;
+        case TCommand::Clear: ClearClick(); return;
+        case TCommand::Users: UsersClick(); return;
+        case TCommand::About: View.Tell(std::string("About ") + Title, AboutText()); return;
     }
 }
 
@@ -92,6 +105,7 @@ void TDesk::ShowButtons() {
     View.ShowButton(TButton::Save, {"Sa&ve...", Free});
     View.ShowButton(TButton::Clear, {Shown.CanUndo() ? "Und&o clear" : "C&lear", Free});
     View.ShowButton(TButton::Users, {"SNMPv3 &users...", Free});
+    View.ShowHint(EmptyRecordHint());
 }
 
 void TDesk::WhilePainting(const std::string& Doing, const std::function<void()>& Work) {
@@ -240,6 +254,39 @@ void TDesk::OpenCapture(const std::filesystem::path& Path) {
     ShowReadingTitle();
 }
 
+std::string TDesk::EmptyRecordHint() const {
+    return "Press Receive to wait " + Place.Place.WaitWords() + " for one datagram on " + Place.Place.PortWords() +
+           ", or Keep listening to take every one until Stop. File, Open capture... (Ctrl+O) reads what tcpdump or "
+           "Wireshark caught; Ctrl+D shows the list of datagrams.";
+}
+
+TMenuState TDesk::MenuState() const {
+    return {Busy, Listening.Running() || ReadingCapture, ReadingCapture, Shown.CanUndo(), List.Filter().Fold};
+}
+
+void TDesk::PortClick() {
+    if (Busy || Listening.Running() || ReadingCapture) return;
+    uint16_t Chosen = 0;
+    if (!View.AskPort(Place.Place.Port, Chosen) || Chosen == 0) return;
+    std::string Why;
+    // The trap port is the default: choosing it forgets the choice.
+    const bool Remembered = WriteListenPort(SettingsFolder(), Chosen == TListeningPlace::TrapPort ? 0 : Chosen, Why);
+    Place.Place.Port = Chosen;
+    Listening.MoveTo(Place.Place);
+    AppendLines({PortChosenLine(Place.Place, Remembered ? "" : Why)});
+    ShowButtons();
+}
+
+std::string TDesk::AboutText() const {
+    std::string Folders;
+    for (const std::filesystem::path& Folder : MibFoldersToRead(SettingsFolder()))
+        Folders += (Folders.empty() ? "" : "\n  ") + PathText(Folder);
+    return std::string(Title) + " " + KERROWAN_VERSION +
+           "\nShows what SNMP traps and informs carry, as they come or from a capture.\n\nListening on " +
+           Place.Place.PortWords() + ".\nSettings (SNMPv3 users, this program's engine, the port and MIB folder chosen):\n  " +
+           PathText(SettingsFolder()) + "\nMIB folders read:\n  " + Folders;
+}
+
 void TDesk::ShowReadingTitle() {
     const uint64_t Size = Reading.Size();
     const uint64_t Percent = Size == 0 ? 100 : Reading.BytesRead() * 100 / Size;
@@ -293,11 +340,11 @@ bool TDesk::SavesCapture(const std::filesystem::path& Path, bool CaptureChosen) 
     return Extension == ".pcap" || (Extension != ".txt" && CaptureChosen);
 }
 
-void TDesk::SaveAs(const std::function<bool(const std::filesystem::path& Path, bool Capture, std::string& Why)>& Save) {
-    if (Busy) return;
+bool TDesk::SaveAs(const std::function<bool(const std::filesystem::path& Path, bool Capture, std::string& Why)>& Save) {
+    if (Busy) return false;
     std::filesystem::path Path;
     bool CaptureChosen = false;
-    if (!View.AskWhereToSave(SaveFolder, Path, CaptureChosen)) return;
+    if (!View.AskWhereToSave(SaveFolder, Path, CaptureChosen)) return false;
     std::string Why;
     bool Saved = false;
     // Every datagram kept may be many: written off the window's thread.
@@ -312,10 +359,33 @@ void TDesk::SaveAs(const std::function<bool(const std::filesystem::path& Path, b
     // Its buttons were disabled while it saved, the one pressed too, which
     // took the keyboard with it: back to Receive, as after a press.
     View.FocusReceive();
+    return Saved;
 }
 
-void TDesk::SaveClick() {
-    SaveAs([this](const std::filesystem::path& Path, bool Capture, std::string& Why) { return SaveTo(Path, Capture, Why); });
+bool TDesk::SaveEveryDatagram() {
+    // What is kept as it starts is what it writes.
+    const uint64_t Through = Store.NextNumber() - 1;
+    const bool Saved =
+        SaveAs([this](const std::filesystem::path& Path, bool Capture, std::string& Why) { return SaveTo(Path, Capture, Why); });
+    if (Saved) SavedThrough = std::max(SavedThrough, Through);
+    return Saved;
+}
+
+void TDesk::SaveClick() { SaveEveryDatagram(); }
+
+uint64_t TDesk::NeverSaved() const { return Store.Since(SavedThrough + 1).Kept; }
+
+bool TDesk::MayClose() {
+    const uint64_t Unsaved = NeverSaved();
+    if (Unsaved == 0 || Busy) return true;
+    const std::string Question = Counted(Unsaved) + (Unsaved == 1 ? " datagram kept was" : " datagrams kept were") +
+                                 " never saved, and will be gone once the window closes. Save them first?";
+    switch (View.AskSaveBeforeClosing(Question)) {
+        case TCloseChoice::Save: return SaveEveryDatagram();
+        case TCloseChoice::Discard: return true;
+        case TCloseChoice::Cancel: return false;
+    }
+    return false;
 }
 
 void TDesk::SaveRows(const std::vector<size_t>& Rows) {

@@ -64,6 +64,15 @@ public:
     void OpenCaptureClick();
     void OpenCapture(const std::filesystem::path& Path);
     bool ReadingACapture() const { return ReadingCapture; }
+    // Listen, Port...: the port to listen on from now on, remembered for
+    // the next start.
+    void PortClick();
+    // What the menu bar offers now.
+    TMenuState MenuState() const;
+    // What the record says to do while it is empty.
+    std::string EmptyRecordHint() const;
+    // About Kerrowan: the version, where the settings and MIB files are.
+    std::string AboutText() const;
     // Asks where to save the record, and as what, and saves it.
     void SaveClick();
     // Clears the record, or brings back what Clear took.
@@ -78,6 +87,12 @@ public:
     // focus was, and, for the list's menu, the row it was opened on: the
     // one place that decides what Ctrl+A and Ctrl+C act on, and the rest.
     void Command(TCommand Which, TFocus Focus, size_t Row = 0);
+    // The window is asked to close: true when it may. With datagrams kept
+    // that no Save wrote, the user is asked first whether to save them (and
+    // it closes once they are saved), let them go, or not close.
+    bool MayClose();
+    // Datagrams kept now that no Save wrote.
+    uint64_t NeverSaved() const;
     // The window goes: the port is let go, nothing more drawn.
     void WindowClosing();
 
@@ -151,7 +166,9 @@ private:
     // Says once, when they start to go, that the oldest kept datagrams go.
     void SayForgotten();
     // Asks where and saves what Produce writes, or says why it could not.
-    void SaveAs(const std::function<bool(const std::filesystem::path& Path, bool Capture, std::string& Why)>& Save);
+    bool SaveAs(const std::function<bool(const std::filesystem::path& Path, bool Capture, std::string& Why)>& Save);
+    // Save of every datagram kept, what it wrote counted as saved.
+    bool SaveEveryDatagram();
     // The lines of the datagrams numbered Numbers, as many as a copy holds.
     struct TCopied {
         std::string Text;
@@ -193,6 +210,7 @@ private:
     uint64_t CaptureFirst = 0;         // the number of its first datagram
     std::filesystem::path OpenFolder;  // where the last capture opened was
     std::filesystem::path SaveFolder;  // where the last Save went
+    uint64_t SavedThrough = 0;         // the number of the last datagram a Save wrote
     bool Open = false;                 // the list beside the record
     uint64_t SessionFirst = 0;     // the number of Keep listening's first datagram
     uint64_t PressKept = 0;        // the number of the last press's datagram

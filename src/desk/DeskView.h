@@ -25,6 +25,8 @@ inline constexpr TButton AllButtons[] = {TButton::Receive, TButton::Keep, TButto
 
 // What a button reads, with its accelerator marked by "&", and whether it
 // may be pressed.
+enum class TCloseChoice : uint8_t { Save, Discard, Cancel };
+
 struct TButtonFace {
     std::string Text;
     bool Enabled = true;
@@ -55,6 +57,8 @@ public:
     virtual void SetTitle(const std::string& Title) = 0;
     virtual void ShowButton(TButton Which, const TButtonFace& Face) = 0;
     virtual void FocusReceive() = 0;
+    // What an empty record says to do, greyed, until its first line.
+    virtual void ShowHint(const std::string& Hint) = 0;
 
     // Where to save, starting in StartIn (the user's documents folder when
     // empty), and whether the capture file's kind was chosen; false when
@@ -64,6 +68,16 @@ public:
     // Which capture file to open, starting in StartIn (the user's documents
     // folder when empty); false when the user cancelled.
     virtual bool AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) = 0;
+    // Question asked as the window closes with datagrams never saved.
+    virtual TCloseChoice AskSaveBeforeClosing(const std::string& Question) = 0;
+    // Which UDP port to listen on, Now first; false when the user cancelled.
+    virtual bool AskPort(uint16_t Now, uint16_t& Chosen) = 0;
+    // A message with its title, to be read and closed (About).
+    virtual void Tell(const std::string& Title, const std::string& Text) = 0;
+    // The window closes, as its close button would close it.
+    virtual void Close() = 0;
+    // Fold repeats is on or off, chosen elsewhere than its box.
+    virtual void ShowFold(bool Folded) = 0;
 
     // Calls the window logic's Tick every Ms milliseconds until stopped.
     virtual void StartTimer(int Ms) = 0;

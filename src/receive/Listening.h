@@ -56,6 +56,10 @@ public:
     int32_t BufferBytes() const { return Buffer; }
     bool Ipv6() const { return Six; }
     const TListeningPlace& Where() const { return Place; }
+    // Listens at Place from the next start on (while stopped).
+    void MoveTo(const TListeningPlace& Where) {
+        if (!Running()) Place = Where;
+    }
     // How many sockets share the port now: one until a storm comes that one
     // taker may not keep up with.
     size_t Sharing() const { return 1 + TwinsMade.load(); }
@@ -77,7 +81,7 @@ private:
     void Recycle(std::unique_ptr<TRaw> Raw);
 
     TSecurity& Security;
-    const TListeningPlace Place;
+    TListeningPlace Place;
     const std::vector<TOutlet*> Outlets;
     std::unique_ptr<TTrapSNMP> Receiver;  // the bound sockets, from Start to Stop
     // One socket and its taker while one keeps up, so that datagrams are

@@ -24,6 +24,12 @@ std::string SessionOpening(const TListeningPlace& Place, std::chrono::system_clo
                                   "cannot be counted here.");
 }
 
+std::string PortChosenLine(const TListeningPlace& Place, const std::string& NotRemembered) {
+    return "From now on Kerrowan listens on " + Place.PortWords() +
+           (NotRemembered.empty() ? "; remembered for its next start (kerrowan --port N chooses for one run)."
+                                  : "; it could not be remembered for its next start: " + NotRemembered + ".");
+}
+
 std::string DroppedBySystemLine(uint64_t Count) {
     return Many(Count, "datagram was", "datagrams were") +
            " dropped by the system before Kerrowan could read them: they came faster than its receive buffer could hold.";

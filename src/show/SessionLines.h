@@ -16,6 +16,10 @@ namespace kerrowan {
 std::string SessionOpening(const TListeningPlace& Place, std::chrono::system_clock::time_point Since, int32_t BufferBytes, bool Ipv6,
                            bool DropsCounted);
 
+// A port chosen in the window: where it listens from now on, and whether
+// that is remembered (NotRemembered says why not; empty when it is).
+std::string PortChosenLine(const TListeningPlace& Place, const std::string& NotRemembered);
+
 // Datagrams the system dropped for want of room before they could be read.
 std::string DroppedBySystemLine(uint64_t Count);
 

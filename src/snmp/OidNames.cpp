@@ -14,7 +14,7 @@ struct TName {
 };
 
 // From the MIB modules' own definitions: SNMPv2-MIB (RFC 3418), IF-MIB
-// (RFC 2863), SNMP-COMMUNITY-MIB (RFC 3584), BGP4-MIB (RFC 4273, and the
+// (RFC 2863, its ifXTable whole), SNMP-COMMUNITY-MIB (RFC 3584), BGP4-MIB (RFC 4273, and the
 // notifications of RFC 1657 it replaced), ENTITY-MIB (RFC 6933), RMON-MIB
 // (RFC 2819), and the snmpTraps numbering of RFC 3584 section 3.
 const std::vector<TName> Names = {
@@ -31,7 +31,24 @@ const std::vector<TName> Names = {
     {{1, 3, 6, 1, 2, 1, 2, 2, 1, 7}, "ifAdminStatus"},
     {{1, 3, 6, 1, 2, 1, 2, 2, 1, 8}, "ifOperStatus"},
     {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 1}, "ifName"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 2}, "ifInMulticastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 3}, "ifInBroadcastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 4}, "ifOutMulticastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 5}, "ifOutBroadcastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 6}, "ifHCInOctets"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 7}, "ifHCInUcastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 8}, "ifHCInMulticastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 9}, "ifHCInBroadcastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 10}, "ifHCOutOctets"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 11}, "ifHCOutUcastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 12}, "ifHCOutMulticastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 13}, "ifHCOutBroadcastPkts"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 14}, "ifLinkUpDownTrapEnable"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 15}, "ifHighSpeed"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 16}, "ifPromiscuousMode"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 17}, "ifConnectorPresent"},
     {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 18}, "ifAlias"},
+    {{1, 3, 6, 1, 2, 1, 31, 1, 1, 1, 19}, "ifCounterDiscontinuityTime"},
     {{1, 3, 6, 1, 2, 1, 15, 0, 1}, "bgpEstablishedNotification"},
     {{1, 3, 6, 1, 2, 1, 15, 0, 2}, "bgpBackwardTransNotification"},
     {{1, 3, 6, 1, 2, 1, 15, 3, 1, 2}, "bgpPeerState"},

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTableView>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,21 +55,24 @@ QPushButton* MakeButton(const char* Name, QWidget* Parent) {
 
 TForm1::TForm1(QWidget* Parent, TDeskPlace Place)
     : QWidget(Parent),
-      Memo1(new QTextEdit(this)),
-      Button1(MakeButton("Button1", this)),
-      KeepButton(MakeButton("KeepButton", this)),
-      SaveButton(MakeButton("SaveButton", this)),
-      ClearButton(MakeButton("ClearButton", this)),
-      UsersButton(MakeButton("UsersButton", this)),
-      FilterLabel(new QLabel(QStringLiteral("&Filter:"), this)),
-      FilterEdit(new QLineEdit(this)),
-      FoldBox(new QCheckBox(QStringLiteral("Fol&d repeats"), this)),
+      Menus(new QMenuBar(this)),
+      Body(new QWidget(this)),
+      Memo1(new QTextEdit(Body)),
+      Button1(MakeButton("Button1", Body)),
+      KeepButton(MakeButton("KeepButton", Body)),
+      SaveButton(MakeButton("SaveButton", Body)),
+      ClearButton(MakeButton("ClearButton", Body)),
+      UsersButton(MakeButton("UsersButton", Body)),
+      FilterLabel(new QLabel(QStringLiteral("&Filter:"), Body)),
+      FilterEdit(new QLineEdit(Body)),
+      FoldBox(new QCheckBox(QStringLiteral("Fol&d repeats"), Body)),
       BatchTimer(new QTimer(this)),
       Logic(*this, std::move(Place)) {
-    Pane = new TDatagramPane(Logic, this);
+    Pane = new TDatagramPane(Logic, Body);
     setWindowTitle(QString::fromLatin1(TDesk::Title));
     move(DesignedPlace.Left, DesignedPlace.Top);
-    resize(OuterSize);
+    MakeMenus();
+    resize(OuterSize + QSize(0, MenuHeight()));
     QPalette Colours = palette();
     Colours.setColor(QPalette::Window, Colours.color(QPalette::Button));
     setPalette(Colours);
@@ -131,8 +137,8 @@ void TForm1::showEvent(QShowEvent* Event) {
     // only once the window is shown.
     if (DesignedClient.isValid()) return;
     DesignedClient = OuterSize - (frameGeometry().size() - size());
-    setMinimumSize(DesignedClient - MostShrink);
-    resize(DesignedClient);
+    setMinimumSize(DesignedClient - MostShrink + QSize(0, MenuHeight()));
+    resize(DesignedClient + QSize(0, MenuHeight()));
     // The designed place may lie partly off a small or scaled screen.
     if (const QScreen* Screen = screen()) {
         const QRect Frame = frameGeometry();
@@ -145,9 +151,59 @@ void TForm1::showEvent(QShowEvent* Event) {
 
 void TForm1::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
+    Menus->setGeometry(0, 0, width(), MenuHeight());
+    Body->setGeometry(0, MenuHeight(), width(), height() - MenuHeight());
     if (!DesignedClient.isValid()) return;
-    const QSize Grown = size() - DesignedClient;
+    const QSize Grown = Body->size() - DesignedClient;
     LayOut(LayWindow(Grown.width(), Grown.height(), Logic.ListOpen()));
+}
+
+void TForm1::closeEvent(QCloseEvent* Event) {
+    if (Logic.MayClose()) Event->accept();
+    else Event->ignore();
+}
+
+TCloseChoice TForm1::AskSaveBeforeClosing(const std::string& Question) {
+    const QMessageBox::StandardButton Answer =
+        QMessageBox::question(this, QString::fromLatin1(TDesk::Title), Text(Question),
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return Answer == QMessageBox::Save ? TCloseChoice::Save : Answer == QMessageBox::Discard ? TCloseChoice::Discard : TCloseChoice::Cancel;
+}
+
+int TForm1::MenuHeight() const { return Menus->sizeHint().height(); }
+
+void TForm1::MakeMenus() {
+    const std::vector<TMenu> Bar = MenuBar(Logic.MenuState());
+    for (size_t Index = 0; Index < Bar.size(); ++Index) {
+        QMenu* Menu = Menus->addMenu(QString::fromUtf8(Bar[Index].Title));
+        const auto Fill = [this, Menu, Index] {
+            Menu->clear();
+            AddMenuItems(*Menu, MenuBar(Logic.MenuState())[Index].Items,
+                         [this](TCommand Which) { Logic.Command(Which, FocusNow()); });
+        };
+        Fill();
+        connect(Menu, &QMenu::aboutToShow, this, Fill);
+    }
+}
+
+bool TForm1::AskPort(uint16_t Now, uint16_t& Chosen) {
+    bool Ok = false;
+    const int Port = QInputDialog::getInt(this, QStringLiteral("Listen on port"),
+                                          QStringLiteral("UDP port to listen on (162 is the trap port; from 1024 up any user may):"),
+                                          Now, 1, 65535, 1, &Ok);
+    if (Ok) Chosen = static_cast<uint16_t>(Port);
+    return Ok;
+}
+
+void TForm1::Tell(const std::string& Title, const std::string& Said) {
+    QMessageBox::about(this, Text(Title), Text(Said));
+}
+
+void TForm1::Close() { close(); }
+
+void TForm1::ShowFold(bool Folded) {
+    const QSignalBlocker Quiet(FoldBox);
+    FoldBox->setChecked(Folded);
 }
 
 void TForm1::LayOut(const TWindowLayout& Layout) {
@@ -223,6 +279,8 @@ void TForm1::ShowButton(TButton Which, const TButtonFace& Face) {
 
 void TForm1::FocusReceive() { Button1->setFocus(); }
 
+void TForm1::ShowHint(const std::string& Hint) { Memo1->setPlaceholderText(Text(Hint)); }
+
 bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) {
     return AskSavePath(this, StartIn, Path, CaptureChosen);
 }
@@ -240,9 +298,9 @@ void TForm1::ShowList(bool Open) {
     // The width wanted is taken before the least width changes, which
     // would widen the window by itself.
     const int Wanted = width() + Listed.Width - Frame.width();
-    if (DesignedClient.isValid()) setMinimumSize(DesignedClient - MostShrink + QSize(Open ? ListWidth : 0, 0));
+    if (DesignedClient.isValid()) setMinimumSize(DesignedClient - MostShrink + QSize(Open ? ListWidth : 0, MenuHeight()));
     resize(Wanted, height());
-    LayOut(LayWindow(width() - DesignedClient.width(), height() - DesignedClient.height(), Open));
+    LayOut(LayWindow(Body->width() - DesignedClient.width(), Body->height() - DesignedClient.height(), Open));
     move(Listed.Place.Left, Listed.Place.Top);
 }
 

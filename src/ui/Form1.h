@@ -1,8 +1,10 @@
-// The program's one window, drawn with Qt: the record, a read-only text area
-// of what each attempt received, and the buttons below it ("&Receive",
-// "&Keep listening", "Sa&ve...", "C&lear", "SNMPv3 &users..."), with "MIB
-// &folder..." in the record's context menu and on Ctrl+M. What each of
-// them does is the window logic's (desk/Desk.h); this window only draws.
+// The program's one window, drawn with Qt: the menu bar, and below it, as
+// designed, the record, a read-only text area of what each attempt
+// received, and the buttons below it ("&Receive", "&Keep listening",
+// "Sa&ve...", "C&lear", "SNMPv3 &users..."). What each of them does is the
+// window logic's (desk/Desk.h); this window only draws. The window grows by
+// the menu bar's height, so that what lies below it keeps its designed
+// places and sizes.
 #pragma once
 
 #include <QWidget>
@@ -15,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QTextEdit;
 class QPushButton;
 class QTimer;
@@ -27,6 +30,9 @@ class TForm1 : public QWidget, private TDeskView {
 public:
     explicit TForm1(QWidget* Parent = nullptr, TDeskPlace Place = {});
 
+    QMenuBar* Menus;
+    // Everything below the menu bar, laid out as designed.
+    QWidget* Body;
     QTextEdit* Memo1;
     QPushButton* Button1;
     QPushButton* KeepButton;
@@ -50,6 +56,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     QPushButton* ButtonOf(TButton Which) const;
@@ -61,6 +68,7 @@ private:
     void SetTitle(const std::string& Title) override;
     void ShowButton(TButton Which, const TButtonFace& Face) override;
     void FocusReceive() override;
+    void ShowHint(const std::string& Hint) override;
     bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) override;
     bool AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) override;
     void Warn(const std::string& Message) override;
@@ -82,6 +90,14 @@ private:
     void CopySelection(TFocus Where) override;
     void OpenUsers(TUserSetup& Setup) override;
     void OpenMibFolder() override;
+    bool AskPort(uint16_t Now, uint16_t& Chosen) override;
+    TCloseChoice AskSaveBeforeClosing(const std::string& Question) override;
+    void Tell(const std::string& Title, const std::string& Text) override;
+    void Close() override;
+    void ShowFold(bool Folded) override;
+    // The menu bar's menus, drawn afresh from the window logic's as each opens.
+    void MakeMenus();
+    int MenuHeight() const;
     QWidget* WidgetOf(TControl Control) const;
     TFocus FocusNow() const;
 

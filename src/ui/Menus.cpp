@@ -13,8 +13,18 @@ void AddMenuItems(QMenu& Menu, const std::vector<TMenuItem>& Items, const std::f
             continue;
         }
         QAction* Action = Menu.addAction(QString::fromUtf8(Item.Text), [Chosen, Command = Item.Command] { Chosen(Command); });
-        // Shown beside it; the window's own shortcut is what acts on the key.
-        if (Item.Key != 0) Action->setShortcut(CtrlKey(Item.Key));
+        // Shown beside it; the window's own shortcut is what acts on the
+        // key, so that the menu bar's actions, always there, never make it
+        // ambiguous.
+        if (Item.Key != 0) {
+            Action->setShortcut(CtrlKey(Item.Key));
+            Action->setShortcutContext(Qt::WidgetShortcut);
+        }
+        Action->setEnabled(Item.Enabled);
+        if (Item.Checked) {
+            Action->setCheckable(true);
+            Action->setChecked(true);
+        }
     }
 }
 

@@ -9,8 +9,10 @@
 
 #include "desk/WindowPlace.h"
 #include "ui/Win32FileDialogs.h"
+#include "ui/Win32Menus.h"
 #include "ui/Win32MibFolder.h"
 #include "ui/Win32Painting.h"
+#include "ui/Win32PortDialog.h"
 #include "ui/Win32Text.h"
 #include "ui/Win32UsersDialog.h"
 
@@ -167,8 +169,18 @@ bool TForm1::OnControlKey(HWND Focused, WPARAM Key) {
 }
 
 void TForm1::CreateControls() {
-    // No room is left in the button row: the MIB folder is in the window's
-    // own menu (Alt+Space).
+    // The menu bar, the window made taller by it, so that its client area
+    // below keeps the designed size.
+    RECT Bare{}, WithMenu{}, Outer{};
+    GetClientRect(Handle, &Bare);
+    Menus = MakeMenuBar(MenuBar(Logic.MenuState()));
+    SetMenu(Handle, Menus);
+    GetClientRect(Handle, &WithMenu);
+    GetWindowRect(Handle, &Outer);
+    MenuGrowth = Bare.bottom - WithMenu.bottom;
+    SetWindowPos(Handle, nullptr, 0, 0, Outer.right - Outer.left, Outer.bottom - Outer.top + MenuGrowth,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The MIB folder is in the window's own menu (Alt+Space) as well.
     HMENU System = GetSystemMenu(Handle, FALSE);
     AppendMenuW(System, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(System, MF_STRING, MibFolderCommand, L"MIB &folder...");
@@ -261,6 +273,25 @@ bool TForm1::AskWhereToSave(const std::filesystem::path& StartIn, std::filesyste
 bool TForm1::AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) {
     return AskCapturePath(Handle, StartIn, Path);
 }
+
+bool TForm1::AskPort(uint16_t Now, uint16_t& Chosen) { return AskPortNumber(Handle, Now, Chosen); }
+
+TCloseChoice TForm1::AskSaveBeforeClosing(const std::string& Question) {
+    const std::string Asked = Question + "\n\nYes saves them, No closes without saving, Cancel goes back.";
+    switch (MessageBoxW(Handle, Widen(Asked).c_str(), Widen(TDesk::Title).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: return TCloseChoice::Save;
+        case IDNO: return TCloseChoice::Discard;
+        default: return TCloseChoice::Cancel;
+    }
+}
+
+void TForm1::Tell(const std::string& Title, const std::string& Text) {
+    MessageBoxW(Handle, Widen(Text).c_str(), Widen(Title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void TForm1::Close() { PostMessageW(Handle, WM_CLOSE, 0, 0); }
+
+void TForm1::ShowFold(bool Folded) { SendMessageW(FoldBox, BM_SETCHECK, Folded ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 void TForm1::ShowList(bool Open) {
     Pane->Show(Open);
@@ -359,7 +390,17 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             CreateControls();
             return 0;
         case WM_COMMAND:
+            if (HIWORD(WParam) == 0 && LParam == 0) {
+                if (const std::optional<TCommand> Chosen = MenuBarCommand(LOWORD(WParam), MenuBar(Logic.MenuState()))) {
+                    Logic.Command(*Chosen, FocusOf(GetFocus()));
+                    return 0;
+                }
+            }
             OnCommand(LOWORD(WParam), HIWORD(WParam));
+            return 0;
+        case WM_INITMENUPOPUP:
+            if (!RefillMenuBar(Menus, reinterpret_cast<HMENU>(WParam), MenuBar(Logic.MenuState())))
+                return DefWindowProcW(Handle, Message, WParam, LParam);
             return 0;
         case WM_NOTIFY: {
             LRESULT Result = 0;
@@ -400,7 +441,7 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
         case WM_GETMINMAXINFO: {
             auto* Limits = reinterpret_cast<MINMAXINFO*>(LParam);
             Limits->ptMinTrackSize = {Scaled(DesignedWidth - MostNarrowing + (Logic.ListOpen() ? ListWidth : 0)),
-                                      Scaled(DesignedHeight - MostShortening)};
+                                      Scaled(DesignedHeight - MostShortening) + MenuGrowth};
             return 0;
         }
         case WM_ACTIVATE:
@@ -411,6 +452,9 @@ LRESULT TForm1::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
             } else if (LastFocus != nullptr) {
                 SetFocus(LastFocus);
             }
+            return 0;
+        case WM_CLOSE:
+            if (Logic.MayClose()) DestroyWindow(Handle);
             return 0;
         case WM_DESTROY:
             Logic.WindowClosing();

@@ -69,6 +69,8 @@ private:
     void SetTitle(const std::string& Title) override;
     void ShowButton(TButton Which, const TButtonFace& Face) override;
     void FocusReceive() override;
+    // A rich edit control shows no placeholder: the empty record stays empty.
+    void ShowHint(const std::string&) override {}
     bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) override;
     bool AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) override;
     void Warn(const std::string& Message) override;
@@ -90,8 +92,15 @@ private:
     void CopySelection(TFocus Where) override;
     void OpenUsers(TUserSetup& Setup) override;
     void OpenMibFolder() override;
+    bool AskPort(uint16_t Now, uint16_t& Chosen) override;
+    TCloseChoice AskSaveBeforeClosing(const std::string& Question) override;
+    void Tell(const std::string& Title, const std::string& Text) override;
+    void Close() override;
+    void ShowFold(bool Folded) override;
 
     HFONT Font = nullptr;
+    HMENU Menus = nullptr;
+    int MenuGrowth = 0;  // how much taller the window is for its menu bar
     HWND LastFocus = nullptr;
     HCURSOR Before = nullptr;  // the cursor a press's wait cursor replaced
     bool Busy = false;

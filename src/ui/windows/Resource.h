@@ -4,6 +4,7 @@
 
 #define IDD_USERS 100
 #define IDD_USER 101
+#define IDD_PORT 102
 
 #define IDC_WHERE 1001
 #define IDC_LIST 1002
@@ -11,6 +12,8 @@
 #define IDC_ADD 1004
 #define IDC_EDIT 1005
 #define IDC_REMOVE 1006
+
+#define IDC_PORT 1020
 
 #define IDC_NAME 1010
 #define IDC_ENGINE 1011
