@@ -12,6 +12,8 @@
 #include <sys/random.h>
 #endif
 
+#include "base/ThreadCaches.h"
+
 namespace kerrowan {
 namespace {
 
@@ -80,37 +82,69 @@ private:
 void CloseMd(gcry_md_hd_t Handle) { gcry_md_close(Handle); }
 void CloseCipher(gcry_cipher_hd_t Handle) { gcry_cipher_close(Handle); }
 
-// A cipher handle of Algorithm and CipherMode keyed with Key, this thread's.
-gcry_cipher_hd_t KeyedCipher(int Algorithm, int CipherMode, std::string_view Key) {
-    thread_local TKeyedHandles<gcry_cipher_hd_t, CloseCipher> Kept;
-    const int Kind = Algorithm * 16 + CipherMode;
-    if (gcry_cipher_hd_t Found = Kept.Find(Kind, Key)) return Found;
-    gcry_cipher_hd_t Handle = nullptr;
-    if (gcry_cipher_open(&Handle, Algorithm, CipherMode, 0) != 0) return nullptr;
-    if (gcry_cipher_setkey(Handle, Key.data(), Key.size()) != 0) {
-        gcry_cipher_close(Handle);
+// A keyed handle for one use: this thread's kept one, or, where threads
+// keep none, one of this use's own, closed with it.
+template <typename THandle, void (*CloseHandle)(THandle)>
+struct TUse {
+    THandle Handle = nullptr;
+    bool Owned = false;
+    TUse(THandle Handle, bool Owned) : Handle(Handle), Owned(Owned) {}
+    ~TUse() {
+        if (Owned && Handle != nullptr) CloseHandle(Handle);
+    }
+    TUse(const TUse&) = delete;
+    TUse& operator=(const TUse&) = delete;
+};
+using TCipherUse = TUse<gcry_cipher_hd_t, CloseCipher>;
+using THmacUse = TUse<gcry_md_hd_t, CloseMd>;
+
+// This thread's kept handles of a kind, or none where threads keep none.
+template <typename THandle, void (*CloseHandle)(THandle)>
+TKeyedHandles<THandle, CloseHandle>* ThisThreadsHandles() {
+    if constexpr (ThreadCaches) {
+        thread_local TKeyedHandles<THandle, CloseHandle> Kept;
+        return &Kept;
+    } else {
         return nullptr;
     }
-    Kept.Keep(Kind, Key, Handle);
-    return Handle;
 }
 
-// An HMAC handle of Algorithm keyed with Key and reset, this thread's.
-gcry_md_hd_t KeyedHmac(int Algorithm, std::string_view Key) {
-    thread_local TKeyedHandles<gcry_md_hd_t, CloseMd> Kept;
-    if (gcry_md_hd_t Found = Kept.Find(Algorithm, Key)) {
-        // A reset HMAC handle keeps its key.
-        gcry_md_reset(Found);
-        return Found;
+// A cipher handle of Algorithm and CipherMode keyed with Key.
+TCipherUse KeyedCipher(int Algorithm, int CipherMode, std::string_view Key) {
+    auto* Kept = ThisThreadsHandles<gcry_cipher_hd_t, CloseCipher>();
+    const int Kind = Algorithm * 16 + CipherMode;
+    if (Kept != nullptr)
+        if (gcry_cipher_hd_t Found = Kept->Find(Kind, Key)) return {Found, false};
+    gcry_cipher_hd_t Handle = nullptr;
+    if (gcry_cipher_open(&Handle, Algorithm, CipherMode, 0) != 0) return {nullptr, false};
+    if (gcry_cipher_setkey(Handle, Key.data(), Key.size()) != 0) {
+        gcry_cipher_close(Handle);
+        return {nullptr, false};
+    }
+    if (Kept == nullptr) return {Handle, true};
+    Kept->Keep(Kind, Key, Handle);
+    return {Handle, false};
+}
+
+// An HMAC handle of Algorithm keyed with Key and reset.
+THmacUse KeyedHmac(int Algorithm, std::string_view Key) {
+    auto* Kept = ThisThreadsHandles<gcry_md_hd_t, CloseMd>();
+    if (Kept != nullptr) {
+        if (gcry_md_hd_t Found = Kept->Find(Algorithm, Key)) {
+            // A reset HMAC handle keeps its key.
+            gcry_md_reset(Found);
+            return {Found, false};
+        }
     }
     gcry_md_hd_t Handle = nullptr;
-    if (gcry_md_open(&Handle, Algorithm, GCRY_MD_FLAG_HMAC) != 0) return nullptr;
+    if (gcry_md_open(&Handle, Algorithm, GCRY_MD_FLAG_HMAC) != 0) return {nullptr, false};
     if (gcry_md_setkey(Handle, Key.data(), Key.size()) != 0) {
         gcry_md_close(Handle);
-        return nullptr;
+        return {nullptr, false};
     }
-    Kept.Keep(Algorithm, Key, Handle);
-    return Handle;
+    if (Kept == nullptr) return {Handle, true};
+    Kept->Keep(Algorithm, Key, Handle);
+    return {Handle, false};
 }
 
 // One pass of a cipher over Data; Encrypting picks the direction.
@@ -133,7 +167,8 @@ bool Cipher(bool Encrypting, TCipherMode Mode, std::string_view Key, std::string
         }
     }
     if (Iv.size() != IvSize || !Started()) return false;
-    const gcry_cipher_hd_t Handle = KeyedCipher(Algorithm, CipherMode, Key);
+    const TCipherUse Use = KeyedCipher(Algorithm, CipherMode, Key);
+    const gcry_cipher_hd_t Handle = Use.Handle;
     if (Handle == nullptr) return false;
     std::string Result(Data.size(), '\0');
     const bool Done =
@@ -211,7 +246,8 @@ std::string Digest(THashAlgorithm Algorithm, std::string_view Data) {
 
 std::string Hmac(THashAlgorithm Algorithm, std::string_view Key, std::string_view Data) {
     if (!Started()) return {};
-    const gcry_md_hd_t Handle = KeyedHmac(Algo(Algorithm), Key);
+    const THmacUse Use = KeyedHmac(Algo(Algorithm), Key);
+    const gcry_md_hd_t Handle = Use.Handle;
     if (Handle == nullptr) return {};
     gcry_md_write(Handle, Data.data(), Data.size());
     const unsigned char* Bytes = gcry_md_read(Handle, Algo(Algorithm));

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "base/ThreadCaches.h"
+
 namespace kerrowan::mib {
 namespace {
 
@@ -204,7 +206,10 @@ struct TThreadsNames {
     uint64_t Generation = 0;
     int Depth = 0;
 };
-thread_local TThreadsNames ThreadsNames;
+TThreadsNames& ThreadsNames() {
+    thread_local TThreadsNames Mine;
+    return Mine;
+}
 
 }  // namespace
 
@@ -354,7 +359,13 @@ void SetLoadedNames(std::shared_ptr<const TMibNames> Names) {
 }
 
 TNamesNow::TNamesNow() {
-    TThreadsNames& Mine = ThreadsNames;
+    if constexpr (!ThreadCaches) {
+        const std::lock_guard<std::mutex> Hold(LoadedLock);
+        Held = Loaded;
+        Names = Held.get();
+        return;
+    }
+    TThreadsNames& Mine = ThreadsNames();
     // Only the outermost use takes a new set: the ones within it see the same.
     if (Mine.Depth++ == 0 && Mine.Generation != LoadedGeneration.load(std::memory_order_acquire)) {
         const std::lock_guard<std::mutex> Hold(LoadedLock);
@@ -364,6 +375,8 @@ TNamesNow::TNamesNow() {
     Names = Mine.Names.get();
 }
 
-TNamesNow::~TNamesNow() { --ThreadsNames.Depth; }
+TNamesNow::~TNamesNow() {
+    if constexpr (ThreadCaches) --ThreadsNames().Depth;
+}
 
 }  // namespace kerrowan::mib

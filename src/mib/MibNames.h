@@ -90,6 +90,8 @@ public:
 
 private:
     const TMibNames* Names = nullptr;
+    // Where threads keep no set of their own, this use's.
+    std::shared_ptr<const TMibNames> Held;
 };
 
 }  // namespace kerrowan::mib

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "asn1/BerWriter.h"
+#include "base/ThreadCaches.h"
 #include "crypto/Crypto.h"
 
 namespace kerrowan {
@@ -331,7 +332,16 @@ struct TRecent {
     int64_t Boots = 0;
     std::chrono::steady_clock::time_point Started;
 };
-thread_local TRecent Recent;
+// This thread's recent find, where threads keep theirs; else Own, a find
+// of this use alone.
+TRecent& RecentOf(TRecent& Own) {
+    if constexpr (ThreadCaches) {
+        thread_local TRecent Recent;
+        return Recent;
+    } else {
+        return Own;
+    }
+}
 
 // Every model's every change has a generation of its own, never one another
 // model had, so that a thread's recent find is never taken for a new model's.
@@ -342,6 +352,8 @@ std::atomic<uint64_t> Generations{0};
 uint64_t TUsm::NewGeneration() { return ++Generations; }
 
 TSecurityOutcome TUsm::Process(std::string_view Datagram, TSnmpMessage& Message) {
+    TRecent Own;
+    TRecent& Recent = RecentOf(Own);
     TSecurityOutcome Outcome;
     const TV3Header& V3 = Message.V3;
     if (!Message.HasVersion || Message.Version != 3 || V3.SecurityModel != 3) return Outcome;
