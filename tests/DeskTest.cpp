@@ -1168,8 +1168,8 @@ TEST(Commands, TheMenusOfferWhatTheirPlaceAllows) {
         Access += static_cast<char>(std::toupper(static_cast<unsigned char>(Title[Title.find('&') + 1])));
         Everything.insert(Everything.end(), Menu.Items.begin(), Menu.Items.end());
     }
-    EXPECT_EQ(Access, "INWTH");
-    for (const char Taken : std::string("RKSVLOUFD")) EXPECT_EQ(Access.find(Taken), std::string::npos) << Taken;
+    EXPECT_EQ(Access, "ITWGH");
+    for (const char Taken : std::string("RKSVLOUFDENB")) EXPECT_EQ(Access.find(Taken), std::string::npos) << Taken;
     TMenuState Listening;
     Listening.Listening = true;
     const std::vector<TMenu> WhileListening = MenuBar(Listening);

@@ -798,9 +798,9 @@ private slots:
         for (QAction* Title : Form.Menus->actions()) {
             Titles << Title->text();
             if (Title->text() == QStringLiteral("Vie&w")) View = Title->menu();
-            if (Title->text() == QStringLiteral("Liste&n")) Listen = Title->menu();
+            if (Title->text() == QStringLiteral("Lis&ten")) Listen = Title->menu();
         }
-        QCOMPARE(Titles, (QStringList{"F&ile", "Liste&n", "Vie&w", "Se&ttings", "&Help"}));
+        QCOMPARE(Titles, (QStringList{"F&ile", "Lis&ten", "Vie&w", "Settin&gs", "&Help"}));
         const auto Item = [](QMenu* Menu, const QString& Text) -> QAction* {
             emit Menu->aboutToShow();
             for (QAction* Action : Menu->actions())

@@ -52,7 +52,8 @@ std::vector<TMenuItem> ListMenu(bool OnRow);
 
 // The menu bar: every action the window has, each with its key, found by
 // its place (File, Listen, View, Settings, Help), as things stand now.
-// Their access keys are none of the buttons' (Alt+R, K, S, V, L, O, U, F, D).
+// Their access keys are none of the buttons' (Alt+R, K, S, V, L, O, U, F, D)
+// nor the list's (Alt+E, N, B).
 struct TMenuState {
     bool Busy = false;       // a press or a save is under way
     bool Listening = false;  // Keep listening, or a capture being read

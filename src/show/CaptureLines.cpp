@@ -9,6 +9,7 @@ namespace kerrowan {
 namespace {
 
 std::string Megabytes(uint64_t Bytes) {
+    if (Bytes < 1000000) return Counted(Bytes) + (Bytes == 1 ? " byte" : " bytes");
     char Text[32];
     std::snprintf(Text, sizeof Text, "%.1f MB", static_cast<double>(Bytes) / 1e6);
     return Text;

@@ -134,8 +134,8 @@ TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
     BytesLayout->addWidget(Bytes, 1);
     ItemLine->setTextFormat(Qt::PlainText);
     BytesLayout->addWidget(ItemLine);
-    // Alt+I and Alt+B: Alt+L is Clear's.
-    Details->addTab(DetailLines, QStringLiteral("L&ines"));
+    // Alt+N and Alt+B: Alt+L is Clear's, Alt+I the File menu's.
+    Details->addTab(DetailLines, QStringLiteral("Li&nes"));
     Details->addTab(BytesPage, QStringLiteral("&Bytes"));
     auto* Split = new QSplitter(Qt::Vertical, this);
     Split->addWidget(List);

@@ -63,8 +63,8 @@ TDatagramPane::TDatagramPane(HWND Parent, HFONT Font, TDesk& Desk) : Parent(Pare
         ListView_InsertColumn(List, static_cast<int>(Column), &Made);
     }
     Tabs = Make(Parent, 0, WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, TabsId, Font);
-    // Alt+I and Alt+B (ChooseTab): Alt+L is Clear's.
-    for (const wchar_t* Title : {L"L&ines", L"&Bytes"}) {
+    // Alt+N and Alt+B (ChooseTab): Alt+L is Clear's, Alt+I the File menu's.
+    for (const wchar_t* Title : {L"Li&nes", L"&Bytes"}) {
         TCITEMW Tab{};
         Tab.mask = TCIF_TEXT;
         Tab.pszText = const_cast<wchar_t*>(Title);
@@ -135,7 +135,7 @@ void TDatagramPane::Show(bool Shown) {
 }
 
 bool TDatagramPane::ChooseTab(WPARAM Key) {
-    const int Tab = Key == 'I' ? 0 : Key == 'B' ? 1 : -1;
+    const int Tab = Key == 'N' ? 0 : Key == 'B' ? 1 : -1;
     if (!Visible || Tab < 0) return false;
     TabCtrl_SetCurSel(Tabs, Tab);
     ShowTab(Tab);

@@ -45,7 +45,7 @@ public:
     bool OnNotify(const NMHDR& Header, LRESULT& Result);
     bool OnCommand(int Id, int Code);
     bool ShowMenu(HWND Control, LPARAM Where);
-    // Alt+I and Alt+B: the lines tab or the bytes tab, when the list is
+    // Alt+N and Alt+B: the lines tab or the bytes tab, when the list is
     // open; true when Key was one of them.
     bool ChooseTab(WPARAM Key);
 
