@@ -1023,6 +1023,8 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     EXPECT_TRUE(View.ListShown) << "typing a filter opens the list";
     ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
     ASSERT_EQ(Desk->Datagrams().Rows(), 1u);
+    View.RunPosted();
+    EXPECT_EQ(View.Narrowing, "1 of 4 datagrams match.") << "the filter says how many match";
 
     Desk->RowChosen(0);
     TTaken Beta;
@@ -1046,15 +1048,18 @@ TEST_F(DeskTest, TheListIsFilteredAndItsRowsShownCopiedAndSaved) {
     EXPECT_EQ(View.FilterText, "");
     EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
     Desk->OnlySenderOf(3);
-    EXPECT_EQ(View.Narrowing, "Only datagrams from 127.0.0.1.");
+    EXPECT_NE(View.Narrowing.find(" datagrams match"), std::string::npos) << View.Narrowing;
     ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    View.RunPosted();
     EXPECT_EQ(Desk->Datagrams().Rows(), 4u);
+    EXPECT_EQ(View.Narrowing, "4 of 4 datagrams match. Only datagrams from 127.0.0.1.") << "how many, once it has gone through them";
     Desk->OnlyTrapOf(0);
     ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    View.RunPosted();
     EXPECT_EQ(Desk->Datagrams().Rows(), 3u) << "the three traps, not what is not SNMP";
     TDatagramRow Trap;
     ASSERT_TRUE(Desk->Datagrams().Row(0, Trap));
-    EXPECT_EQ(View.Narrowing, "Only " + Trap.Name + " from 127.0.0.1.");
+    EXPECT_EQ(View.Narrowing, "3 of 4 datagrams match. Only " + Trap.Name + " from 127.0.0.1.");
     // Folded: three communities are three rows, no repeats of each other.
     Desk->FoldRepeats(true);
     ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
@@ -1130,7 +1135,9 @@ TEST_F(DeskTest, KeysAndMenusActWhereTheFocusIs) {
     for (const std::string& Said : View.Said) EXPECT_EQ(Said.find("copy from"), std::string::npos) << Said;
     // The list's menu: only this row's sender, on the row it was opened on.
     Desk->Command(TCommand::OnlySender, TFocus::List, 0);
-    EXPECT_EQ(View.Narrowing, "Only datagrams from 127.0.0.1.");
+    ASSERT_TRUE(Desk->Datagrams().AwaitScanned(30000));
+    View.RunPosted();
+    EXPECT_EQ(View.Narrowing.substr(View.Narrowing.find(". ") + 2), "Only datagrams from 127.0.0.1.") << View.Narrowing;
     Desk->Command(TCommand::EveryDatagram, TFocus::List);
     EXPECT_EQ(View.Narrowing, "");
     Desk->Command(TCommand::Datagrams, TFocus::Other);

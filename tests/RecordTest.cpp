@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "net/BlockSocket.h"
@@ -18,6 +19,7 @@
 #include "receive/Listening.h"
 #include "receive/Press.h"
 #include "show/TrapLines.h"
+#include "base/PathText.h"
 #include "mibfiles/MibLoading.h"
 #include "show/ValueText.h"
 #include "record/Record.h"
@@ -467,7 +469,15 @@ TEST(MibLoading, FilesChangedWhileRunningAreReadAgain) {
     Write("WATCHED-MIB.txt", Module + "broken OBJECT IDENTIFIER ::= { watched 1\nEND\n");
     TMibLoading Loading;
     Loading.Start({Folder});
-    Loading.Watch([&] { return std::vector<fs::path>{Folder}; }, std::chrono::milliseconds(20));
+    // The folders looked at, as the settings would give them.
+    std::mutex Chosen;
+    std::vector<fs::path> Watched{Folder};
+    Loading.Watch(
+        [&] {
+            const std::lock_guard<std::mutex> Hold(Chosen);
+            return Watched;
+        },
+        std::chrono::milliseconds(20));
     const auto LoadsAfter = [&](uint64_t Before) {
         for (int Tick = 0; Tick < 1000 && (Loading.Loads() <= Before || Loading.Loading()); ++Tick)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -492,6 +502,17 @@ TEST(MibLoading, FilesChangedWhileRunningAreReadAgain) {
     Loads = Loading.Loads();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Loading.Loads(), Loads);
+    // The user's own folder, first, is named even while it is not there.
+    const fs::path Missing = Folder / "not-made-yet";
+    Loads = Loading.Loads();
+    {
+        const std::lock_guard<std::mutex> Hold(Chosen);
+        Watched = {Missing, Folder};
+    }
+    Said = LoadsAfter(Loads);
+    ASSERT_EQ(Said.size(), 2u);
+    EXPECT_EQ(Said[1], "Your MIB folder, " + PathText(Missing) +
+                           ", is not there yet: make it and put MIB files in it, or choose another.");
     fs::remove_all(Folder);
 }
 

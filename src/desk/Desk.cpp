@@ -32,7 +32,22 @@ TDesk::~TDesk() {
 }
 
 void TDesk::RowsChanged() {
-    if (Open) View.FollowRows();
+    if (!Open) return;
+    ShowNarrowing();
+    View.FollowRows();
+}
+
+void TDesk::ShowNarrowing() { View.ShowFilter(List.Filter().Text, NarrowingWords()); }
+
+std::string TDesk::NarrowingWords() const {
+    const TDatagramList::TFilter Filter = List.Filter();
+    if (!Filter.Narrows()) return {};
+    const std::string SoFar = List.Scanning() ? " so far" : "";
+    std::string Words = Filter.Fold ? Counted(List.Rows()) + " rows of the datagrams that match" + SoFar + ", of " +
+                                          Counted(Store.Datagrams()) + " kept."
+                                    : Counted(List.Rows()) + " of " + Counted(Store.Datagrams()) + " datagrams match" + SoFar + ".";
+    const std::string Besides = Filter.Narrowing();
+    return Besides.empty() ? Words : Words + " " + Besides + ".";
 }
 
 void TDesk::RowsChangedElsewhere() {
@@ -483,11 +498,10 @@ void TDesk::EveryDatagram() {
 }
 
 void TDesk::Narrow(TDatagramList::TFilter Filter) {
-    // The window shows what narrows its list, so that rows left out are
-    // never taken for rows that did not come.
-    const std::string Narrowing = Filter.Narrowing();
-    View.ShowFilter(Filter.Text, Narrowing.empty() ? Narrowing : Narrowing + ".");
+    // The window shows what narrows its list and how many match, so that
+    // rows left out are never taken for rows that did not come.
     List.SetFilter(std::move(Filter));
+    ShowNarrowing();
     RowsChanged();
 }
 

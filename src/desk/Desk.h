@@ -183,6 +183,9 @@ private:
     // takes it in.
     void RowsChanged();
     void RowsChangedElsewhere();
+    // What narrows the list and how many datagrams match, said beside it.
+    void ShowNarrowing();
+    std::string NarrowingWords() const;
     void ShowButtons();
     void ShowKeepListeningTitle();
     void ShowReadingTitle();

@@ -119,6 +119,11 @@ std::vector<std::string> TMibLoading::Summary() const {
         Lines.push_back("Names from " + std::to_string(Last.Modules) + " MIB module" + (Last.Modules == 1 ? "" : "s") +
                         ", read from: " + FolderList(Last.Folders) + ".");
     }
+    // The user's own folder, the first, is named even before it is made.
+    if (!Folders.empty() && !Last.Folders.empty() &&
+        std::find(Last.Folders.begin(), Last.Folders.end(), Folders.front()) == Last.Folders.end())
+        Lines.push_back("Your MIB folder, " + ShowBytes(PathText(Folders.front())) +
+                        ", is not there yet: make it and put MIB files in it, or choose another.");
     for (const mib::TMibProblem& Problem : Last.Problems) {
         Lines.push_back("Not read: " + ShowBytes(PathText(Problem.File)) +
                         (Problem.Line > 0 ? ", line " + std::to_string(Problem.Line) : std::string()) + ": " +
