@@ -25,6 +25,7 @@
 #endif
 
 #include "desk/Desk.h"
+#include "net/Capture.h"
 #include "show/ValueText.h"
 #include "settings/MibSetting.h"
 #include "settings/PrivateFile.h"
@@ -664,6 +665,35 @@ TEST_F(DeskTest, ACaptureSavedIsOpenedAgainWithItsDatagramsAndAccount) {
     EXPECT_FALSE(Desk->ReadingACapture());
     EXPECT_EQ(View.Shown.back(), "Not read: " + PathText(Root / "none.pcap") + ": there is no such file.");
     EXPECT_EQ(View.OpenStartedIn, Root) << "the next dialog starts where the last capture was";
+}
+
+// A capture larger than what is kept keeps its newest, as Keep listening
+// does, and says how many of its datagrams went.
+TEST_F(DeskTest, ACaptureLargerThanWhatIsKeptKeepsItsNewest) {
+    std::vector<TCapturedDatagram> Packets;
+    std::vector<std::string> Traps;
+    for (const char* Community : {"oldest", "middle", "newest"}) {
+        test::TrapFields Fields;
+        Fields.Community = Community;
+        Traps.push_back(test::TrapDatagram(Fields));
+    }
+    for (const std::string& Trap : Traps)
+        Packets.push_back({Trap, TAddress::FromText("192.0.2.7", 40000), TAddress::FromText("192.0.2.1", Port),
+                           std::chrono::system_clock::now()});
+    std::ofstream(Root / "three.pcap", std::ios::binary) << CaptureFile(Packets);
+    const auto Desk = MakeDesk(2000, 2);
+    Desk->OpenCapture(Root / "three.pcap");
+    for (int Wait = 0; Wait < 1000 && Desk->ReadingACapture(); ++Wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Desk->Tick();
+    }
+    EXPECT_EQ(View.Shown.back(), "Read three.pcap: 3 packets, 3 SNMP datagrams to UDP port " + std::to_string(Port) +
+                                     ". 2 of its datagrams are kept; the 1 oldest were let go for room (past what "
+                                     "Kerrowan keeps).");
+    ASSERT_EQ(Desk->Kept().Datagrams(), 2u);
+    TTaken Oldest;
+    ASSERT_TRUE(Desk->Kept().At(0, Oldest));
+    EXPECT_EQ(Oldest.Datagram, Traps[1]);
 }
 
 #ifndef _WIN32

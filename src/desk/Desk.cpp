@@ -312,11 +312,11 @@ void TDesk::EndReading() {
     View.StopTimer();
     const TCaptureReading::TResult Result = Reading.Finish();
     const TKept::TSince Mine = Store.Since(CaptureFirst);
+    SayForgotten();
     AppendLines({CaptureClosing(ReadingName, Reading.Port(),
                                 {Result.Account, Result.Stopped, Reading.BytesRead(), Reading.Size(), Result.ReadError,
                                  Mine.Kept, Mine.LetGo})});
     ReadingCapture = false;
-    SayForgotten();
     View.SetTitle(Title);
     ShowButtons();
     RowsChanged();
