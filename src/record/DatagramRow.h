@@ -40,6 +40,11 @@ struct TDatagramRow {
 // show however narrow the list.
 inline constexpr const char* RowColumns[] = {"Time", "Sender", "Count", "Rate", "What", "Name", "Security", "Bindings", "Size"};
 inline constexpr size_t RowColumnCount = sizeof RowColumns / sizeof RowColumns[0];
+// Each column's width at 96 pixels per inch, in RowColumns' order: room for
+// what it holds ("[2001:db8::7]:51681", "SNMPv3 message, not decrypted",
+// "user u1, verified and decrypted"), in both windows.
+inline constexpr int RowColumnWidths[] = {85, 150, 50, 80, 175, 170, 215, 60, 50};
+static_assert(sizeof RowColumnWidths / sizeof RowColumnWidths[0] == RowColumnCount);
 
 TDatagramRow RowOf(const TTaken& Kept);
 

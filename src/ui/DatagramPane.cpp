@@ -115,6 +115,8 @@ TDatagramPane::TDatagramPane(TDesk& Desk, QWidget* Parent)
     List->verticalHeader()->setDefaultSectionSize(List->fontMetrics().height() + 4);
     List->verticalHeader()->hide();
     List->horizontalHeader()->setStretchLastSection(true);
+    for (size_t Column = 0; Column < RowColumnCount; ++Column)
+        List->setColumnWidth(static_cast<int>(Column), RowColumnWidths[Column]);
     List->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QPlainTextEdit* Shown : {DetailLines, BytesDump}) {
         Shown->setReadOnly(true);

@@ -17,9 +17,6 @@ namespace {
 constexpr int NarrowingHeight = 25;
 constexpr int ItemLineHeight = 18;
 constexpr int EveryWidth = 100;
-// Each column's width at 96 pixels per inch, in RowColumns' order.
-constexpr int ColumnWidths[] = {85, 120, 60, 130, 110, 110, 150, 60, 70};
-static_assert(sizeof ColumnWidths / sizeof ColumnWidths[0] == RowColumnCount);
 
 HWND Make(HWND Parent, DWORD ExStyle, const wchar_t* Class, const wchar_t* Text, DWORD Style, int Id, HFONT Font) {
     HWND Control = CreateWindowExW(ExStyle, Class, Text, WS_CHILD | Style, 0, 0, 0, 0, Parent,
@@ -59,7 +56,7 @@ TDatagramPane::TDatagramPane(HWND Parent, HFONT Font, TDesk& Desk) : Parent(Pare
         LVCOLUMNW Made{};
         Made.mask = LVCF_TEXT | LVCF_WIDTH;
         Made.pszText = Title.data();
-        Made.cx = MulDiv(ColumnWidths[Column], Scale, 96);
+        Made.cx = MulDiv(RowColumnWidths[Column], Scale, 96);
         ListView_InsertColumn(List, static_cast<int>(Column), &Made);
     }
     Tabs = Make(Parent, 0, WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, TabsId, Font);
