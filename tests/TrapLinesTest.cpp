@@ -942,16 +942,22 @@ TEST(PlaceWithList, WidensOnItsScreenAndNarrowsWhereItIs) {
         TPlace Frame;
         TListedWindow Expected;
     } Cases[] = {
-        {"opened where it fits", true, {100, 100}, {{100, 100}, 1004}},
-        {"opened near the right edge moves left just enough", true, {600, 100}, {{276, 100}, 1004}},
-        {"closed stays where it is", false, {276, 100}, {{276, 100}, 544}},
-        {"closed off the left stays there too", false, {-50, 100}, {{-50, 100}, 544}},
+        {"opened where it fits, taller", true, {100, 100}, {{100, 100}, 1004, ListedHeight}},
+        {"opened near the right edge moves left just enough", true, {600, 100}, {{276, 100}, 1004, ListedHeight}},
+        {"opened near the bottom moves up just enough", true, {100, 300}, {{100, 200}, 1004, ListedHeight}},
+        {"closed stays where it is, as tall", false, {276, 100}, {{276, 100}, 544, DesignedHeight}},
+        {"closed off the left stays there too", false, {-50, 100}, {{-50, 100}, 544, DesignedHeight}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason);
         const int Width = Case.Open ? DesignedWidth : DesignedWidth + ListWidth;
-        EXPECT_EQ(PlaceWithList(Case.Open, Case.Frame, Width, DesignedHeight, ListWidth, 0, 0, 1280, 800), Case.Expected);
+        EXPECT_EQ(PlaceWithList(Case.Open, Case.Frame, Width, DesignedHeight, ListWidth, ListedHeight, 0, 0, 1280, 800),
+                  Case.Expected);
     }
+    // Already taller than that, it stays as tall; on a short screen, as tall as the screen.
+    EXPECT_EQ(PlaceWithList(true, {0, 0}, 544, 700, ListWidth, ListedHeight, 0, 0, 1280, 800).Height, 700);
+    EXPECT_EQ(PlaceWithList(true, {0, 50}, 544, 375, ListWidth, ListedHeight, 0, 0, 1280, 480),
+              (TListedWindow{{0, 0}, 1004, 480}));
 }
 
 }  // namespace

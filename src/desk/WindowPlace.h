@@ -27,20 +27,25 @@ constexpr TPlace PlaceOnScreen(TPlace Wanted, int Width, int Height, int ScreenL
             std::max(std::min(Wanted.Top, ScreenTop + ScreenHeight - Height), ScreenTop)};
 }
 
-// The window's outer place and width once the list opens or closes beside
-// the record: Growth wider or narrower, moved as little as it must to stay
-// wholly on its screen's work area as it widens, and left where it is as it
-// narrows, which keeps it on its screen.
+// The window's outer place and size once the list opens or closes beside
+// the record: Growth wider or narrower; as it opens, at least LeastHeight
+// tall (as tall as its screen at most), so that the list shows more than a
+// few rows, and moved as little as it must to stay wholly on its screen's
+// work area; as it closes, left where it is and as tall as it was, which
+// keeps it on its screen.
 struct TListedWindow {
     TPlace Place;
     int Width;
+    int Height;
     bool operator==(const TListedWindow&) const = default;
 };
 constexpr TListedWindow PlaceWithList(bool Open, TPlace Frame, int FrameWidth, int FrameHeight, int Growth,
-                                      int ScreenLeft, int ScreenTop, int ScreenWidth, int ScreenHeight) {
-    if (!Open) return {Frame, FrameWidth - Growth};
+                                      int LeastHeight, int ScreenLeft, int ScreenTop, int ScreenWidth,
+                                      int ScreenHeight) {
+    if (!Open) return {Frame, FrameWidth - Growth, FrameHeight};
     const int Width = FrameWidth + Growth;
-    return {PlaceOnScreen(Frame, Width, FrameHeight, ScreenLeft, ScreenTop, ScreenWidth, ScreenHeight), Width};
+    const int Height = std::max(FrameHeight, std::min(LeastHeight, ScreenHeight));
+    return {PlaceOnScreen(Frame, Width, Height, ScreenLeft, ScreenTop, ScreenWidth, ScreenHeight), Width, Height};
 }
 
 // The row of buttons below the record, in designed pixels (96 per inch):
@@ -109,6 +114,8 @@ inline constexpr TRect DesignedRecord{8, 8, 513, 209};
 // How much wider the window grows when the list opens beside the record:
 // the designed window and the list fit a screen 1024 pixels wide.
 inline constexpr int ListWidth = 460;
+// The window's outer height, at least, with the list open.
+inline constexpr int ListedHeight = 600;
 inline constexpr int FilterHeight = 21;
 
 constexpr TWindowLayout LayWindow(int GrownX, int GrownY, bool ListOpen = false) {

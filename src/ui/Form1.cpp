@@ -293,13 +293,14 @@ void TForm1::ShowList(bool Open) {
     Pane->setVisible(Open);
     const QRect Frame = frameGeometry();
     const QRect Area = screen() != nullptr ? screen()->availableGeometry() : Frame;
-    const TListedWindow Listed = PlaceWithList(Open, {Frame.left(), Frame.top()}, Frame.width(), Frame.height(), ListWidth,
-                                               Area.left(), Area.top(), Area.width(), Area.height());
-    // The width wanted is taken before the least width changes, which
+    const TListedWindow Listed =
+        PlaceWithList(Open, {Frame.left(), Frame.top()}, Frame.width(), Frame.height(), ListWidth, ListedHeight + MenuHeight(),
+                      Area.left(), Area.top(), Area.width(), Area.height());
+    // The size wanted is taken before the least width changes, which
     // would widen the window by itself.
-    const int Wanted = width() + Listed.Width - Frame.width();
+    const QSize Wanted(width() + Listed.Width - Frame.width(), height() + Listed.Height - Frame.height());
     if (DesignedClient.isValid()) setMinimumSize(DesignedClient - MostShrink + QSize(Open ? ListWidth : 0, MenuHeight()));
-    resize(Wanted, height());
+    resize(Wanted);
     LayOut(LayWindow(Body->width() - DesignedClient.width(), Body->height() - DesignedClient.height(), Open));
     move(Listed.Place.Left, Listed.Place.Top);
 }

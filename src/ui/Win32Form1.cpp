@@ -303,9 +303,10 @@ void TForm1::ShowList(bool Open) {
     Monitor.cbSize = sizeof Monitor;
     if (GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &Monitor)) Area = Monitor.rcWork;
     const TListedWindow Listed =
-        PlaceWithList(Open, {Outer.left, Outer.top}, Outer.right - Outer.left, Height, Scaled(ListWidth), Area.left,
-                      Area.top, Area.right - Area.left, Area.bottom - Area.top);
-    SetWindowPos(Handle, nullptr, Listed.Place.Left, Listed.Place.Top, Listed.Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceWithList(Open, {Outer.left, Outer.top}, Outer.right - Outer.left, Height, Scaled(ListWidth),
+                      Scaled(ListedHeight) + MenuGrowth, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top);
+    SetWindowPos(Handle, nullptr, Listed.Place.Left, Listed.Place.Top, Listed.Width, Listed.Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     RECT Client{};
     GetClientRect(Handle, &Client);
     PlaceControls(Client.right, Client.bottom);
