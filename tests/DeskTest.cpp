@@ -1444,13 +1444,16 @@ TEST_F(DeskTest, ASettingsLockHeldElsewhereNeitherFreezesNorBlocks) {
     EXPECT_EQ(ReadUsers(SettingsFolder()).Users.size(), 1u);
 
     Held.LetGo();
-    EXPECT_TRUE(Desk->Users().Save(1, {"u2", "", "SHA", "second-passphrase", "", ""}, Why, &Busy)) << Why;
-    EXPECT_EQ(ReadUsers(SettingsFolder()).Users.size(), 2u);
-    // The start is counted once the lock is let go.
-    for (int Wait = 0; Wait < 400 && StoredEngine(SettingsFolder(), Problem).Boots == Boots; ++Wait)
+    // The start is counted once the lock is let go, by the window's own
+    // writer, which takes the lock for that moment: a change made meanwhile
+    // would meet it held, so the change comes after.
+    for (int Wait = 0; Wait < 400 && (StoredEngine(SettingsFolder(), Problem).Boots == Boots || !Desk->Users().Waiting().empty());
+         ++Wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(StoredEngine(SettingsFolder(), Problem).Boots, Boots + 1);
     EXPECT_EQ(Desk->Users().Waiting(), "");
+    EXPECT_TRUE(Desk->Users().Save(1, {"u2", "", "SHA", "second-passphrase", "", ""}, Why, &Busy)) << Why;
+    EXPECT_EQ(ReadUsers(SettingsFolder()).Users.size(), 2u);
 }
 #endif
 
