@@ -252,6 +252,8 @@ void TForm1::DropFromRecord(const std::vector<const TLines*>& Oldest) { Record->
 
 void TForm1::ClearRecord() { Record->Clear(); }
 
+void TForm1::ShowHint(const std::string& Hint) { Record->SetHint(Widen(Hint)); }
+
 void TForm1::SetTitle(const std::string& Title) {
     SetWindowTextW(Handle, Widen(Title).c_str());
     UpdateWindow(Handle);

@@ -69,8 +69,7 @@ private:
     void SetTitle(const std::string& Title) override;
     void ShowButton(TButton Which, const TButtonFace& Face) override;
     void FocusReceive() override;
-    // A rich edit control shows no placeholder: the empty record stays empty.
-    void ShowHint(const std::string&) override {}
+    void ShowHint(const std::string& Hint) override;
     bool AskWhereToSave(const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) override;
     bool AskCaptureToOpen(const std::filesystem::path& StartIn, std::filesystem::path& Path) override;
     void Warn(const std::string& Message) override;

@@ -2,6 +2,7 @@
 
 #include "ui/Win32Menus.h"
 
+#include <commctrl.h>
 #include <richedit.h>
 
 #include "ui/Win32Text.h"
@@ -42,7 +43,7 @@ void Format(HWND Control, LONG From, LONG To, DWORD Mask, LONG SpaceBefore, LONG
 
 }  // namespace
 
-TRecordView::TRecordView(HWND Parent, RECT Place, int Id, HFONT Font) {
+TRecordView::TRecordView(HWND Parent, RECT Place, int Id, HFONT Font) : Font(Font) {
     // Read-only but selectable and copied (Ctrl+A, Ctrl+C, the context menu).
     // Without ES_AUTOHSCROLL long lines wrap; a longer record scrolls.
     Control = CreateWindowExW(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
@@ -67,6 +68,32 @@ TRecordView::TRecordView(HWND Parent, RECT Place, int Id, HFONT Font) {
                    RowGapTwips;
         ReleaseDC(Control, Screen);
     }
+    SetWindowSubclass(Control, &TRecordView::Painted, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TRecordView::SetHint(const std::wstring& Text) {
+    Hint = Text;
+    if (Length() == 0) InvalidateRect(Control, nullptr, TRUE);
+}
+
+LRESULT CALLBACK TRecordView::Painted(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Self) {
+    const LRESULT Result = DefSubclassProc(Window, Message, WParam, LParam);
+    if (Message == WM_PAINT) reinterpret_cast<TRecordView*>(Self)->DrawHint();
+    return Result;
+}
+
+void TRecordView::DrawHint() {
+    if (Hint.empty() || Length() != 0) return;
+    HDC Drawn = GetDC(Control);
+    if (Drawn == nullptr) return;
+    RECT Room{};
+    SendMessageW(Control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Room));
+    const HGDIOBJ Was = SelectObject(Drawn, Font);
+    SetTextColor(Drawn, GetSysColor(COLOR_GRAYTEXT));
+    SetBkMode(Drawn, TRANSPARENT);
+    DrawTextW(Drawn, Hint.c_str(), static_cast<int>(Hint.size()), &Room, DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(Drawn, Was);
+    ReleaseDC(Control, Drawn);
 }
 
 LONG TRecordView::Length() const {

@@ -38,12 +38,20 @@ public:
     void ShowLine(size_t Line);
     // The newest line wholly in view, its last row too.
     void ShowEnd();
+    // What the record says, greyed, while it is empty: drawn over the
+    // control after it paints itself, as a rich edit control has no
+    // placeholder of its own; never its text.
+    void SetHint(const std::wstring& Hint);
 
 private:
     LONG Length() const;
+    static LRESULT CALLBACK Painted(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR Self);
+    void DrawHint();
 
     HWND Control;
+    HFONT Font;
     LONG RowTwips = 0;  // from one row's top to the next's
+    std::wstring Hint;
 };
 
 }  // namespace kerrowan
