@@ -51,6 +51,15 @@ void PrepareSnmpEnvironment() {
     });
 }
 
+namespace {
+
+// Set before main, while the program has one thread: setenv while another
+// thread reads the environment (the program's settings folder, say) is a
+// race that crashed a test whose sender thread was the first to send.
+[[maybe_unused]] const bool EnvironmentPrepared = (PrepareSnmpEnvironment(), true);
+
+}  // namespace
+
 ChildProgram::ChildProgram(const std::string& Program, const std::vector<std::string>& Args,
                            const std::string& Output) {
     std::vector<std::string> Copies{Program};
