@@ -813,6 +813,16 @@ TEST_F(DeskTest, APortChosenInTheWindowIsUsedAndRemembered) {
     EXPECT_EQ(View.PortAskedWith, 0);
     EXPECT_FALSE(MenuBar(Desk->MenuState())[1].Items[3].Enabled);
     Desk->KeepListeningClick();
+    // A setting that cannot be read is never written over: the port is
+    // used for this run, and why it was not remembered is said.
+    const std::string Unreadable(100, '9');
+    std::ofstream(SettingsFolder() / "port", std::ios::binary) << Unreadable;
+    View.PortToChoose = 1163;
+    Desk->Command(TCommand::Port, TFocus::Other);
+    EXPECT_NE(View.Shown.back().find("UDP port 1163; it could not be remembered for its next start: "), std::string::npos)
+        << View.Shown.back();
+    EXPECT_EQ(FileText(SettingsFolder() / "port"), Unreadable);
+    fs::remove(SettingsFolder() / "port");
     View.PortToChoose = TListeningPlace::TrapPort;
     Desk->Command(TCommand::Port, TFocus::Other);
     EXPECT_EQ(ReadListenPort(SettingsFolder(), Problem), 0) << "the trap port is no choice to remember";

@@ -11,17 +11,6 @@ bool IsUserCommand(const std::string& Word) {
     return Word == "--add-v3-user" || Word == "--list-v3-users" || Word == "--remove-v3-user";
 }
 
-// A port number written in decimal, 1 to 65535; 0 for anything else.
-uint16_t PortNumber(const std::string& Text) {
-    if (Text.empty() || Text.size() > 5) return 0;
-    uint32_t Value = 0;
-    for (const char Digit : Text) {
-        if (Digit < '0' || Digit > '9') return 0;
-        Value = Value * 10 + static_cast<uint32_t>(Digit - '0');
-    }
-    return Value <= 65535 ? static_cast<uint16_t>(Value) : 0;
-}
-
 // Qt's options of one dash that take the next word as their value.
 bool TakesValue(const std::string& Option) {
     static const char* const Valued[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-display",

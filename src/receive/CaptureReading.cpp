@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "capture/CaptureInput.h"
-#include "net/BlockSocket.h"
 #include "snmp/Answer.h"
 #include "snmp/SnmpMessage.h"
 #include "snmp/Summary.h"
@@ -14,12 +13,7 @@ namespace {
 // A captured datagram as a taken one: decoded, its security checked as a
 // received one's is, and whatever that would have answered left unsent.
 TTaken TakenOf(const TCapturedPacket& Packet, TSecurity& Security) {
-    TTaken Taken;
-    Taken.At = Packet.When;
-    Taken.Datagram.assign(Packet.Datagram);
-    Taken.Sender = Packet.From;
-    Taken.Local = Packet.To;
-    Taken.ReceiveError = Packet.Datagram.empty() ? SmallCode(TUDPBlockSocket::ErrEmptyDatagram) : 0;
+    TTaken Taken = TakenDatagram(Packet.Datagram, Packet.From, Packet.To, Packet.When);
     TSnmpMessage Message = DecodeMessage(Taken.Datagram);
     TSecurityOutcome Outcome;
     if (Message.HasVersion && Message.Version == 3) {
@@ -29,8 +23,7 @@ TTaken TakenOf(const TCapturedPacket& Packet, TSecurity& Security) {
         Outcome.ReplyWords.clear();
         Outcome.KeepListening = false;
     }
-    Taken.Summary = SummaryOf(Message, Outcome);
-    Taken.Rare = RareOf(std::move(Outcome), {});
+    SummarizeAs(Taken, Message, std::move(Outcome));
     return Taken;
 }
 

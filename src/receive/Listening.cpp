@@ -229,12 +229,7 @@ void TListening::Read() {
         for (int Index = 0; Index < Raw->Count; ++Index) {
             const std::string_view Bytes(Raw->Bytes.get() + static_cast<ptrdiff_t>(Index) * Room,
                                          static_cast<size_t>(std::max(Raw->Lengths[Index], 0)));
-            TTaken Taken;
-            Taken.At = Raw->At;
-            Taken.Datagram.assign(Bytes);
-            Taken.Sender = TAddress::Of(Raw->From[Index]);
-            Taken.Local = Raw->Socket->LocalOf(Raw->To[Index]);
-            Taken.ReceiveError = Bytes.empty() ? SmallCode(TUDPBlockSocket::ErrEmptyDatagram) : 0;
+            TTaken Taken = TakenDatagram(Bytes, TAddress::Of(Raw->From[Index]), Raw->Socket->LocalOf(Raw->To[Index]), Raw->At);
             Taken.Bind6Error = SmallCode(Receiver->Bind6Error);
             TSnmpMessage Message = DecodeMessage(Taken.Datagram);
             TSecurityOutcome Outcome;
@@ -258,8 +253,7 @@ void TListening::Read() {
                 Taken.AnswerLimited = Answered.Limited;
                 Outcome = std::move(Answered.Security);
             }
-            Taken.Summary = SummaryOf(Message, Outcome);
-            Taken.Rare = RareOf(std::move(Outcome), {});
+            SummarizeAs(Taken, Message, std::move(Outcome));
             Batch.Datagrams.push_back(std::move(Taken));
         }
         const uint64_t Sequence = Raw->Sequence;

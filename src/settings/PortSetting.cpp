@@ -1,6 +1,7 @@
 #include "settings/PortSetting.h"
 
 #include "settings/PrivateFile.h"
+#include "snmp/Place.h"
 
 namespace kerrowan {
 namespace {
@@ -17,19 +18,9 @@ uint16_t ReadListenPort(const std::filesystem::path& Settings, std::string& Prob
     while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Text.pop_back();
     // Written empty: back to the trap port.
     if (Text.empty()) return 0;
-    uint32_t Port = 0;
-    for (const char Digit : Text) {
-        if (Digit < '0' || Digit > '9' || Port > 65535) {
-            Problem = "the port setting (" + PathText(Settings / PortFile) + ") holds no port number";
-            return 0;
-        }
-        Port = Port * 10 + static_cast<uint32_t>(Digit - '0');
-    }
-    if (Port == 0 || Port > 65535) {
-        Problem = "the port setting (" + PathText(Settings / PortFile) + ") holds no port number";
-        return 0;
-    }
-    return static_cast<uint16_t>(Port);
+    const uint16_t Port = PortNumber(Text);
+    if (Port == 0) Problem = "the port setting (" + PathText(Settings / PortFile) + ") holds no port number";
+    return Port;
 }
 
 bool WriteListenPort(const std::filesystem::path& Settings, uint16_t Port, std::string& Why, int WaitMs) {
@@ -38,6 +29,11 @@ bool WriteListenPort(const std::filesystem::path& Settings, uint16_t Port, std::
         Why = Held.Why();
         return false;
     }
+    // What cannot be read is not written over either (a port it does not
+    // hold is this user's to choose again).
+    std::string Text;
+    bool Missing = false;
+    if (!ReadSetting(Settings, PortFile, MostPortBytes, Text, Missing, Why)) return false;
     return WriteSetting(Settings, PortFile, Port == 0 ? std::string() : std::to_string(Port) + "\n", Why);
 }
 

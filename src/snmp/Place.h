@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kerrowan {
 
@@ -25,5 +26,17 @@ struct TListeningPlace {
     }
     bool operator==(const TListeningPlace&) const = default;
 };
+
+// A port written in decimal, 1 to 65535, as a user gives it (no sign, no
+// spaces); 0 for anything else.
+constexpr uint16_t PortNumber(std::string_view Text) {
+    if (Text.empty() || Text.size() > 5) return 0;
+    uint32_t Value = 0;
+    for (const char Digit : Text) {
+        if (Digit < '0' || Digit > '9') return 0;
+        Value = Value * 10 + static_cast<uint32_t>(Digit - '0');
+    }
+    return Value <= 65535 ? static_cast<uint16_t>(Value) : 0;
+}
 
 }  // namespace kerrowan

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "net/BlockSocket.h"
+
 namespace kerrowan {
 
 const TSecurityOutcome& TTaken::Security() const {
@@ -21,5 +23,21 @@ std::shared_ptr<const TTaken::TRare> RareOf(TSecurityOutcome&& Security, TPassed
 int16_t SmallCode(int32_t Code) { return Code >= INT16_MIN && Code <= INT16_MAX ? static_cast<int16_t>(Code) : INT16_MIN; }
 
 void Summarize(TTaken& Taken) { Taken.Summary = Summarize(Taken.Datagram, Taken.Security()); }
+
+TTaken TakenDatagram(std::string_view Bytes, const TAddress& Sender, const TAddress& Local,
+                     std::chrono::system_clock::time_point At) {
+    TTaken Taken;
+    Taken.At = At;
+    Taken.Datagram.assign(Bytes);
+    Taken.Sender = Sender;
+    Taken.Local = Local;
+    Taken.ReceiveError = Bytes.empty() ? SmallCode(TUDPBlockSocket::ErrEmptyDatagram) : 0;
+    return Taken;
+}
+
+void SummarizeAs(TTaken& Taken, const TSnmpMessage& Message, TSecurityOutcome&& Outcome) {
+    Taken.Summary = SummaryOf(Message, Outcome);
+    Taken.Rare = RareOf(std::move(Outcome), {});
+}
 
 }  // namespace kerrowan

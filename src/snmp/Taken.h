@@ -53,4 +53,12 @@ int16_t SmallCode(int32_t Code);
 // security made of it: once, when it is taken.
 void Summarize(TTaken& Taken);
 
+// A datagram as it came, whether received or read from a capture: its
+// bytes, its sender, where it came and when; an empty one marked as such.
+TTaken TakenDatagram(std::string_view Bytes, const TAddress& Sender, const TAddress& Local,
+                     std::chrono::system_clock::time_point At);
+// What its decoding, Message, and its security, Outcome, made of it: its
+// summary and what is rare of it, kept with it.
+void SummarizeAs(TTaken& Taken, const TSnmpMessage& Message, TSecurityOutcome&& Outcome);
+
 }  // namespace kerrowan

@@ -19,6 +19,23 @@ std::wstring StartFolder(const std::filesystem::path& StartIn) {
     return Folder;
 }
 
+// A common file dialog's description: Owner's, File the room for the name
+// chosen (and the name suggested), starting in Folder when it is not empty.
+OPENFILENAMEW DialogOf(HWND Owner, std::wstring& File, const std::wstring& Folder, const wchar_t* Filter,
+                       const wchar_t* Title, DWORD Flags) {
+    OPENFILENAMEW Dialog{};
+    Dialog.lStructSize = sizeof Dialog;
+    Dialog.hwndOwner = Owner;
+    Dialog.lpstrFilter = Filter;
+    Dialog.nFilterIndex = 1;
+    Dialog.lpstrFile = File.data();
+    Dialog.nMaxFile = static_cast<DWORD>(File.size());
+    Dialog.lpstrInitialDir = Folder.empty() ? nullptr : Folder.c_str();
+    Dialog.lpstrTitle = Title;
+    Dialog.Flags = Flags | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    return Dialog;
+}
+
 }  // namespace
 
 bool AskSavePath(HWND Owner, const std::filesystem::path& StartIn, std::filesystem::path& Path, bool& CaptureChosen) {
@@ -26,17 +43,9 @@ bool AskSavePath(HWND Owner, const std::filesystem::path& StartIn, std::filesyst
     std::wstring File(MAX_PATH * 4, L'\0');
     const std::wstring Suggested = L"kerrowan-record.txt";
     Suggested.copy(File.data(), Suggested.size());
-    OPENFILENAMEW Dialog{};
-    Dialog.lStructSize = sizeof Dialog;
-    Dialog.hwndOwner = Owner;
-    Dialog.lpstrFilter = L"Text (*.txt)\0*.txt\0Capture of the datagrams (*.pcap)\0*.pcap\0";
-    Dialog.nFilterIndex = 1;
-    Dialog.lpstrFile = File.data();
-    Dialog.nMaxFile = static_cast<DWORD>(File.size());
-    Dialog.lpstrInitialDir = Folder.empty() ? nullptr : Folder.c_str();
-    Dialog.lpstrTitle = L"Save the record";
+    OPENFILENAMEW Dialog = DialogOf(Owner, File, Folder, L"Text (*.txt)\0*.txt\0Capture of the datagrams (*.pcap)\0*.pcap\0",
+                                    L"Save the record", OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
     Dialog.lpstrDefExt = L"txt";
-    Dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
     if (!GetSaveFileNameW(&Dialog)) return false;
     Path = File.c_str();
     CaptureChosen = Dialog.nFilterIndex == 2;
@@ -46,16 +55,9 @@ bool AskSavePath(HWND Owner, const std::filesystem::path& StartIn, std::filesyst
 bool AskCapturePath(HWND Owner, const std::filesystem::path& StartIn, std::filesystem::path& Path) {
     const std::wstring Folder = StartFolder(StartIn);
     std::wstring File(MAX_PATH * 4, L'\0');
-    OPENFILENAMEW Dialog{};
-    Dialog.lStructSize = sizeof Dialog;
-    Dialog.hwndOwner = Owner;
-    Dialog.lpstrFilter = L"Captures (*.pcap, *.pcapng, *.cap)\0*.pcap;*.pcapng;*.cap;*.dmp\0Any file\0*.*\0";
-    Dialog.nFilterIndex = 1;
-    Dialog.lpstrFile = File.data();
-    Dialog.nMaxFile = static_cast<DWORD>(File.size());
-    Dialog.lpstrInitialDir = Folder.empty() ? nullptr : Folder.c_str();
-    Dialog.lpstrTitle = L"Open a capture";
-    Dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    OPENFILENAMEW Dialog =
+        DialogOf(Owner, File, Folder, L"Captures (*.pcap, *.pcapng, *.cap)\0*.pcap;*.pcapng;*.cap;*.dmp\0Any file\0*.*\0",
+                 L"Open a capture", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
     if (!GetOpenFileNameW(&Dialog)) return false;
     Path = File.c_str();
     return true;
@@ -63,14 +65,8 @@ bool AskCapturePath(HWND Owner, const std::filesystem::path& StartIn, std::files
 
 bool ChooseFolder(HWND Owner, std::filesystem::path& Folder) {
     std::wstring File(MAX_PATH * 4, L'\0');
-    OPENFILENAMEW Dialog{};
-    Dialog.lStructSize = sizeof Dialog;
-    Dialog.hwndOwner = Owner;
-    Dialog.lpstrFilter = L"MIB files\0*.*\0";
-    Dialog.lpstrFile = File.data();
-    Dialog.nMaxFile = static_cast<DWORD>(File.size());
-    Dialog.lpstrTitle = L"Any file in the folder of your MIB files";
-    Dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    OPENFILENAMEW Dialog =
+        DialogOf(Owner, File, {}, L"MIB files\0*.*\0", L"Any file in the folder of your MIB files", OFN_FILEMUSTEXIST);
     if (!GetOpenFileNameW(&Dialog)) return false;
     Folder = std::filesystem::path(File.c_str()).parent_path();
     return true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "snmp/Place.h"
 #include "ui/Win32Text.h"
 #include "ui/windows/Resource.h"
 
@@ -12,17 +13,6 @@ struct TAsked {
     uint16_t Now;
     uint16_t Chosen = 0;
 };
-
-// A port from 1 to 65535 in decimal, or 0.
-uint16_t PortIn(const std::string& Text) {
-    if (Text.empty() || Text.size() > 5) return 0;
-    uint32_t Value = 0;
-    for (const char Digit : Text) {
-        if (Digit < '0' || Digit > '9') return 0;
-        Value = Value * 10 + static_cast<uint32_t>(Digit - '0');
-    }
-    return Value <= 65535 ? static_cast<uint16_t>(Value) : 0;
-}
 
 INT_PTR CALLBACK PortProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LParam) {
     auto* Asked = reinterpret_cast<TAsked*>(GetWindowLongPtrW(Dialog, DWLP_USER));
@@ -36,7 +26,7 @@ INT_PTR CALLBACK PortProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM LPara
             return FALSE;
         case WM_COMMAND:
             if (LOWORD(WParam) == IDOK) {
-                const uint16_t Port = PortIn(ControlText(Dialog, IDC_PORT));
+                const uint16_t Port = PortNumber(ControlText(Dialog, IDC_PORT));
                 if (Port == 0) {
                     MessageBoxW(Dialog, L"Give a port number from 1 to 65535.", L"Listen on port", MB_OK | MB_ICONWARNING);
                     return TRUE;
