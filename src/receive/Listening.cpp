@@ -158,6 +158,7 @@ void TListening::Take(std::vector<TUDPBlockSocket*> Sockets, bool First) {
             const int Got = platform::ReceiveWaiting(Socket->Native(), Raw->Bytes.get(), Room, Raw->From, Raw->To,
                                                      Raw->Lengths, MostAtOnce);
             Ready[Which] = Got == MostAtOnce;
+            bool StartThem = false;
             if (First && Which == 0) {
                 Full = Got == MostAtOnce ? Full + 1 : 0;
                 if (!Tried && Full >= FullBeforeWidening) {
@@ -165,24 +166,27 @@ void TListening::Take(std::vector<TUDPBlockSocket*> Sockets, bool First) {
                     Widened = Widen();
                 }
                 // Each sender's datagrams that came before the others joined
-                // are all taken now, before any of its later ones elsewhere.
-                if (Widened && !OthersStarted && Got < MostAtOnce) {
-                    StartOthers();
-                    OthersStarted = true;
+                // are all taken now: the others start once this last batch
+                // of them is numbered, before any of their later ones.
+                StartThem = Widened && !OthersStarted && Got < MostAtOnce;
+            }
+            if (Got > 0) {
+                Raw->Count = Got;
+                Raw->Socket = Socket;
+                Raw->At = std::chrono::system_clock::now();
+                {
+                    // Numbered in the order taken, whichever taker took it.
+                    const std::lock_guard<std::mutex> Hold(Lock);
+                    Raw->Sequence = Sequence++;
+                    Filled.push_back(std::move(Raw));
                 }
+                FilledCame.notify_one();
             }
-            if (Got <= 0) continue;
-            Raw->Count = Got;
-            Raw->Socket = Socket;
-            Raw->At = std::chrono::system_clock::now();
-            {
-                // Numbered in the order taken, whichever taker took it.
-                const std::lock_guard<std::mutex> Hold(Lock);
-                Raw->Sequence = Sequence++;
-                Filled.push_back(std::move(Raw));
+            if (StartThem) {
+                StartOthers();
+                OthersStarted = true;
             }
-            FilledCame.notify_one();
-            if ((Raw = Free()) == nullptr) break;
+            if (Got > 0 && (Raw = Free()) == nullptr) break;
         }
     }
     if (Raw != nullptr) Recycle(std::move(Raw));
