@@ -261,7 +261,7 @@ TEST_F(ListeningTest, DatagramsBeyondWhatWaitsAreCountedNotLost) {
     for (size_t Index = 0; Index < TWindowBatches::MaxWaiting + Extra; ++Index) test::SendUdp(Port, test::TrapDatagram({}));
     ASSERT_TRUE(AwaitReceived(TWindowBatches::MaxWaiting + Extra));
     TWindowBatches::TBatch Batch = Batches.TakeBatch(Listening.Dropped());
-    EXPECT_EQ(Batch.Entries.size(), TWindowBatches::MaxWaiting);
+    ASSERT_EQ(Batch.Entries.size(), TWindowBatches::MaxWaiting) << "all handed on before Received counts them";
     EXPECT_EQ(Batch.NotShown, Extra);
     EXPECT_EQ(Batch.Entries.front().Lines.at(1), "Destination: ");
     // Every one kept, shown or not.

@@ -281,8 +281,9 @@ void TListening::Hand(uint64_t Sequence, TTakenBatch Batch) {
         TTakenBatch Ready = std::move(Next->second);
         ReadAhead.erase(Next);
         Hold.unlock();
-        HandedOn += Ready.Datagrams.size();
         for (TOutlet* Outlet : Outlets) Outlet->Take(Ready);
+        // Counted once every outlet has it: what Received says is there.
+        HandedOn += Ready.Datagrams.size();
         Hold.lock();
         // Dropped by a reader, beside the others, not here one at a time.
         Spent.push_back(std::move(Ready));

@@ -13,14 +13,16 @@ void TWindowBatches::Take(TTakenBatch& Batch) {
         const std::lock_guard<std::mutex> Held(Lock);
         Passed.Add(Batch.PassedOver);
         Room = Waiting.size() < MaxWaiting ? MaxWaiting - Waiting.size() : 0;
-        if (Batch.Datagrams.size() > Room) Uncounted += Batch.Datagrams.size() - Room;
     }
     // The lines are made here, off the window's thread, for those shown alone.
     std::vector<TRecordEntry> Made;
     for (size_t Index = 0; Index < Batch.Datagrams.size() && Index < Room; ++Index)
         Made.push_back({DatagramLines(ViewOf(Batch.Datagrams[Index])), Batch.Datagrams[Index].Number, true});
+    // Those not shown are counted with those shown, in one hold, so that a
+    // take between the two never says the rest before the lines they follow.
     const std::lock_guard<std::mutex> Held(Lock);
     for (TRecordEntry& Entry : Made) Waiting.push_back(std::move(Entry));
+    Uncounted += Batch.Datagrams.size() - Made.size();
 }
 
 TWindowBatches::TBatch TWindowBatches::TakeBatch(uint64_t Dropped) {
