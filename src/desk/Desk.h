@@ -17,7 +17,7 @@
 #include "record/Batches.h"
 #include "mibfiles/MibLoading.h"
 #include "record/Record.h"
-#include "desk/UserSetup.h"
+#include "users/UserSetup.h"
 #include "receive/CaptureReading.h"
 #include "receive/Listening.h"
 

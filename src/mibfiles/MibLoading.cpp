@@ -104,6 +104,11 @@ bool TMibLoading::Loading() const {
     return Busy;
 }
 
+size_t TMibLoading::Modules() const {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    return Last.Modules;
+}
+
 uint64_t TMibLoading::Loads() const {
     const std::lock_guard<std::mutex> Hold(Lock);
     return Finished;

@@ -45,6 +45,8 @@ public:
     std::vector<std::string> Summary() const;
 
     bool Loading() const;
+    // How many modules the last load read.
+    size_t Modules() const;
     // How many loads have finished and been taken in.
     uint64_t Loads() const;
 

@@ -121,6 +121,17 @@ void TUDPBlockSocket::TakeBound(platform::SocketHandle Given, int32_t Error, int
     if (BoundPort == 0) BoundPort = HelperPort;
 }
 
+int TUDPBlockSocket::FamilyOf(platform::SocketHandle Given) {
+    sockaddr_storage Where{};
+    platform::SocketLength Length = sizeof Where;
+    return getsockname(Given, reinterpret_cast<sockaddr*>(&Where), &Length) == 0 ? Where.ss_family : 0;
+}
+
+void TUDPBlockSocket::Adopt(platform::SocketHandle Given) {
+    const int Family = FamilyOf(Given);
+    TakeBound(Given, 0, Family == AF_INET6 ? AF_INET6 : AF_INET);
+}
+
 TUDPBlockSocket* TUDPBlockSocket::WaitForEither(TUDPBlockSocket& First, TUDPBlockSocket& Second, int32_t TimeoutMs) {
     const auto Usable = [](const TUDPBlockSocket& Socket) {
         return Socket.BoundPort != 0 ? Socket.Handle : platform::InvalidSocket;
@@ -264,6 +275,15 @@ TAddress TAddress::Of(const sockaddr_storage& Address) {
         std::memcpy(Made.Bytes, &Four.sin_addr, 4);
     } else if (Address.ss_family == AF_INET6) {
         const auto& Six = reinterpret_cast<const sockaddr_in6&>(Address);
+        static constexpr uint8_t Mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        // An IPv4 sender on a socket that takes both (one a service manager
+        // made, say) is the IPv4 sender it is.
+        if (std::memcmp(&Six.sin6_addr, Mapped, sizeof Mapped) == 0) {
+            std::memcpy(Made.Bytes, reinterpret_cast<const uint8_t*>(&Six.sin6_addr) + 12, 4);
+            Made.Family = AF_INET;
+            Made.Port = PortOf(Address);
+            return Made;
+        }
         std::memcpy(Made.Bytes, &Six.sin6_addr, 16);
     } else {
         return Made;

@@ -47,6 +47,12 @@ public:
     // Six, when given, the one bound on all IPv6 addresses; keeps the
     // refusal where there is no helper.
     void BindThroughHelper(TUDPBlockSocket* Six = nullptr);
+    // Takes a datagram socket bound elsewhere, as a service manager hands
+    // one over: its family and port as it is bound.
+    void Adopt(platform::SocketHandle Given);
+    // The family a socket is bound in: AF_INET, AF_INET6, or 0 where it is
+    // no bound socket.
+    static int FamilyOf(platform::SocketHandle Given);
     // One datagram, waiting at most TimeoutMs (negative: no limit). Empty on
     // any failure, with ErrorCode() saying which.
     std::string ReceivePacket(int32_t TimeoutMs);

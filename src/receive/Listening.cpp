@@ -1,6 +1,7 @@
 #include "receive/Listening.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "snmp/Answer.h"
 
@@ -54,11 +55,15 @@ bool TListening::Start(TTrapAttempt& Failure) {
     Receiver->Host.clear();
     Receiver->Security = &Security;
     Receiver->Shareable = true;
+    Receiver->Handed = std::exchange(Handed, {});
     if (!Receiver->Listen()) {
         Failure = TakeAttempt(*Receiver, 0, Place);
         Receiver.reset();
         return false;
     }
+    // Sockets handed over say the port they were bound to.
+    for (const TUDPBlockSocket* Bound : {&Receiver->Socket6, &Receiver->Socket})
+        if (Bound->LocalPort() != 0) Place.Port = Bound->LocalPort();
     Stopping = false;
     HandedOn = PassedCount = AnswerCount = 0;
     DroppedAtStop = 0;

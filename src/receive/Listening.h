@@ -60,6 +60,12 @@ public:
     void MoveTo(const TListeningPlace& Where) {
         if (!Running()) Place = Where;
     }
+    // Listens, from the next start on, on Sockets bound already (handed
+    // over by a service manager) in place of binding the place: its port
+    // then theirs. Once: they are closed when it stops.
+    void UseHanded(std::vector<platform::SocketHandle> Sockets) {
+        if (!Running()) Handed = std::move(Sockets);
+    }
     // How many sockets share the port now: one until a storm comes that one
     // taker may not keep up with.
     size_t Sharing() const { return 1 + TwinsMade.load(); }
@@ -83,6 +89,7 @@ private:
     TSecurity& Security;
     TListeningPlace Place;
     const std::vector<TOutlet*> Outlets;
+    std::vector<platform::SocketHandle> Handed;
     std::unique_ptr<TTrapSNMP> Receiver;  // the bound sockets, from Start to Stop
     // One socket and its taker while one keeps up, so that datagrams are
     // taken in the very order they came; under a storm more IPv4 sockets

@@ -12,6 +12,8 @@ using TCheck = TSecurityOutcome::TCheck;
 using TReply = TSecurityOutcome::TReply;
 using TUser = TSecurityOutcome::TUser;
 
+}  // namespace
+
 std::string SecurityLevel(uint8_t Flags) {
     switch (Flags & (v3flag::Auth | v3flag::Priv)) {
         case 0: return "noAuthNoPriv";
@@ -20,6 +22,8 @@ std::string SecurityLevel(uint8_t Flags) {
         default: return "privacy without authentication, which SNMPv3 does not allow";
     }
 }
+
+namespace {
 
 std::string UserWords(const TSnmpMessage& Message) { return "user " + ShowBytes(Message.V3.UserName); }
 
@@ -32,22 +36,35 @@ std::string AuthByLength(size_t Length) {
     return {};
 }
 
-// The command that sets up the message's user for its engine, with the
-// protocols its security level asks for.
-std::string AddUserAdvice(const TSnmpMessage& Message) {
+}  // namespace
+
+std::string AddUserCommand(const TSnmpMessage& Message, const std::string& Program) {
     const TV3Header& V3 = Message.V3;
-    std::string Command = "kerrowan --add-v3-user " + ShowBytes(ShellWord(V3.UserName));
+    std::string Command = Program + " --add-v3-user " + ShowBytes(ShellWord(V3.UserName));
     if (!V3.EngineId.empty()) Command += " --engine-id " + EngineIdText(V3.EngineId);
-    std::string Hints;
     if ((V3.Flags & v3flag::Auth) != 0) {
         const std::string Auth = AuthByLength(V3.AuthParameters.size());
         Command += " --auth " + (Auth.empty() ? std::string("AUTH") : Auth);
-        if (Auth.empty())
+    }
+    if ((V3.Flags & v3flag::Priv) != 0) Command += " --priv PRIV";
+    return Command;
+}
+
+namespace {
+
+// The command that sets up the message's user for its engine, with the
+// protocols its security level asks for, and what to put for those its
+// message cannot tell.
+std::string AddUserAdvice(const TSnmpMessage& Message) {
+    const TV3Header& V3 = Message.V3;
+    const std::string Command = AddUserCommand(Message, "kerrowan");
+    std::string Hints;
+    if ((V3.Flags & v3flag::Auth) != 0) {
+        if (AuthByLength(V3.AuthParameters.size()).empty())
             Hints = "AUTH: " + std::string(V3.AuthParameters.size() == 12 ? "MD5 or SHA, by its 12-octet digest"
                                                                            : "the protocol its sender uses");
     }
     if ((V3.Flags & v3flag::Priv) != 0) {
-        Command += " --priv PRIV";
         Hints += (Hints.empty() ? "" : "; ") + std::string("PRIV: DES, AES, AES-192 or AES-256, as its sender has it");
     }
     return "Add it with: " + Command + ", which then asks for its passphrases, or in this window's SNMPv3 users" +
@@ -102,7 +119,8 @@ std::string PrivacyWords(const TSnmpMessage& Message, const TSecurityOutcome& Ou
     }
 }
 
-// The security line's words after its label.
+}  // namespace
+
 std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& Outcome) {
     const TV3Header& V3 = Message.V3;
     if (V3.SecurityModel != 3)
@@ -138,6 +156,8 @@ std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& O
                         ProtocolName(Outcome.UserPriv) + ")"
                   : "");
 }
+
+namespace {
 
 // The engine time's word on replay: a trap's engine is its sender's, whose
 // clock one attempt cannot follow; an inform's is this program's own.

@@ -14,6 +14,18 @@ namespace kerrowan {
 // An engine ID as one run of hex that commands take ("0x8000000001020304").
 std::string EngineIdText(const std::string& EngineId);
 
+// An SNMPv3 message's security level by its flags: "authPriv".
+std::string SecurityLevel(uint8_t Flags);
+
+// What its security made of an SNMPv3 message, in words: the security
+// line's, after its label.
+std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& Outcome);
+
+// The command Program takes to set up an SNMPv3 message's user for its
+// engine, with the protocols its security level asks for (AUTH and PRIV
+// where its message cannot tell which).
+std::string AddUserCommand(const TSnmpMessage& Message, const std::string& Program);
+
 // The user line and the security line of an SNMPv3 message.
 std::vector<std::string> SecurityLines(const TSnmpMessage& Message, const TSecurityOutcome& Outcome);
 

@@ -59,19 +59,6 @@ void AddDescription(const std::vector<uint32_t>& TrapOid, std::vector<std::strin
     if (std::string Text = Description(TrapOid); !Text.empty()) Lines.push_back("Description: " + std::move(Text));
 }
 
-// The snmpTrapOID RFC 3584 gives an SNMPv1 trap; empty when its numbers
-// give none.
-std::vector<uint32_t> V1TrapOid(const TSnmpMessage& Message) {
-    if (Message.GenericTrap >= 0 && Message.GenericTrap <= 5)
-        return {1, 3, 6, 1, 6, 3, 1, 1, 5, static_cast<uint32_t>(Message.GenericTrap + 1)};
-    if (Message.GenericTrap != 6 || Message.SpecificTrap < 0 || Message.SpecificTrap > UINT32_MAX || Message.Enterprise.empty())
-        return {};
-    std::vector<uint32_t> TrapOid = Message.Enterprise;
-    TrapOid.push_back(0);
-    TrapOid.push_back(static_cast<uint32_t>(Message.SpecificTrap));
-    return TrapOid;
-}
-
 const TSecurityOutcome NoSecurity;
 const TPassedOver NothingPassedOver;
 
@@ -183,7 +170,7 @@ std::vector<std::string> ReadLines(const TDatagramView& Datagram, const TRead& R
     const TNineFields Nine = Datagram.Nine != nullptr ? *Datagram.Nine : ParsedNine(Datagram.Bytes, Trap);
     std::vector<std::string> Lines = NineLines(Datagram, Nine, Message.Bindings.size() + 6);
     if (std::string Broken = BrokenLine(Check); !Broken.empty()) Lines.push_back(std::move(Broken));
-    AddDescription(V1TrapOid(Message), Lines);
+    AddDescription(TrapOidOfV1(Message), Lines);
     AddSecurityLines(Datagram, Message, Lines);
     const uint64_t TimeStamp = static_cast<uint32_t>(Nine.Seconds);
     AddFurtherLines(Message, &TimeStamp, Lines);

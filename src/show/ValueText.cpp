@@ -50,22 +50,29 @@ std::optional<int64_t> AddressType(const mib::TMibNames& Names, const mib::TMibN
 }
 
 // What the object's textual convention makes of the value, when that says
-// more than the value as received: " (MacAddress: 00:1a:2b:3c:4d:5e)", an
-// InetAddress read by its InetAddressType.
-std::string Hinted(const mib::TMibNames* Names, const mib::TMibNode* Object, const TBinding& Binding,
-                   const std::vector<TBinding>* Others, const std::string& Shown) {
+// more than the value as received: "MacAddress: 00:1a:2b:3c:4d:5e", an
+// InetAddress read by its InetAddressType; honest text, or empty.
+std::string HintText(const mib::TMibNames* Names, const mib::TMibNode* Object, const TBinding& Binding,
+                     const std::vector<TBinding>* Others, const std::string& Shown) {
     if (Object == nullptr) return {};
     std::optional<std::string> Text;
     if (OfType(Object, "InetAddress") && Binding.Tag == ber::OctetString && Others != nullptr) {
         if (const std::optional<int64_t> Type = AddressType(*Names, *Object, Binding, *Others))
             Text = mib::InetAddressText(*Type, Binding.Contents);
-        if (Text) return " (" + ShowBytes("InetAddress: " + *Text) + ")";
+        if (Text) return ShowBytes("InetAddress: " + *Text);
     }
     if (Object->Hint.empty()) return {};
     if (Binding.Tag == ber::OctetString) Text = mib::HintOctets(Object->Hint, Binding.Contents);
     if (Binding.Tag == ber::Integer && Object->Labels.empty()) Text = mib::HintInteger(Object->Hint, Binding.Signed);
     if (!Text || Text->empty() || ShowBytes(*Text) == Shown) return {};
-    return " (" + ShowBytes((Object->Convention.empty() ? Object->Name : Object->Convention) + ": " + *Text) + ")";
+    return ShowBytes((Object->Convention.empty() ? Object->Name : Object->Convention) + ": " + *Text);
+}
+
+// The same beside the value, in brackets.
+std::string Hinted(const mib::TMibNames* Names, const mib::TMibNode* Object, const TBinding& Binding,
+                   const std::vector<TBinding>* Others, const std::string& Shown) {
+    std::string Text = HintText(Names, Object, Binding, Others, Shown);
+    return Text.empty() ? Text : " (" + Text + ")";
 }
 
 }  // namespace
@@ -187,6 +194,18 @@ std::string TypedValue(const TBinding& Binding, const std::vector<TBinding>* Oth
         case ber::Counter64: return Text.append(": ").append(std::to_string(Binding.Unsigned)).append(Break);
         default: return Text;
     }
+}
+
+std::string DisplayOf(const TBinding& Binding, const std::vector<TBinding>* Others) {
+    if (!Binding.Valid || (Binding.Tag != ber::Integer && Binding.Tag != ber::OctetString)) return {};
+    const mib::TNamesNow Names;
+    const mib::TMibNode* Object = ObjectOf(Names.get(), Binding.Name);
+    if (Binding.Tag == ber::Integer) {
+        const std::string Name = Label(Object, Binding.Name, Binding.Signed);
+        if (!Name.empty()) return ShowBytes(Name);
+        return HintText(Names.get(), Object, Binding, Others, std::to_string(Binding.Signed));
+    }
+    return HintText(Names.get(), Object, Binding, Others, BytesOrEmpty(Binding.Contents));
 }
 
 std::string LocalTime(std::chrono::system_clock::time_point When) {

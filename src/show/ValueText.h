@@ -33,6 +33,12 @@ std::string ValueText(const TBinding& Binding);
 // InetAddress be read by the InetAddressType beside it.
 std::string TypedValue(const TBinding& Binding, const std::vector<TBinding>* Others = nullptr);
 
+// What the MIB files or the built-in table make of a binding's value
+// beyond the value itself: an enumeration's label ("up"), a display hint
+// or textual convention's reading ("MacAddress: 00:1a:2b:3c:4d:5e"), as
+// honest text; empty when they make nothing of it.
+std::string DisplayOf(const TBinding& Binding, const std::vector<TBinding>* Others = nullptr);
+
 // The name of Arcs by the user's MIB files ("IF-MIB::ifIndex.3"), else by
 // the built-in table, else empty; text from outside, not yet made honest.
 std::string KnownName(const std::vector<uint32_t>& Arcs);

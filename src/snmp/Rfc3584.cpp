@@ -56,4 +56,15 @@ bool ReadAsV1(const TSnmpMessage& Message, TV1Reading& Reading) {
     return true;
 }
 
+std::vector<uint32_t> TrapOidOfV1(const TSnmpMessage& Message) {
+    if (Message.GenericTrap >= 0 && Message.GenericTrap <= 5)
+        return {1, 3, 6, 1, 6, 3, 1, 1, 5, static_cast<uint32_t>(Message.GenericTrap + 1)};
+    if (Message.GenericTrap != 6 || Message.SpecificTrap < 0 || Message.SpecificTrap > UINT32_MAX || Message.Enterprise.empty())
+        return {};
+    std::vector<uint32_t> TrapOid = Message.Enterprise;
+    TrapOid.push_back(0);
+    TrapOid.push_back(static_cast<uint32_t>(Message.SpecificTrap));
+    return TrapOid;
+}
+
 }  // namespace kerrowan

@@ -28,4 +28,8 @@ struct TV1Reading {
 // otherwise. Reading points into Message.
 bool ReadAsV1(const TSnmpMessage& Message, TV1Reading& Reading);
 
+// The snmpTrapOID RFC 3584 gives an SNMPv1 trap by its generic and specific
+// numbers and enterprise; empty when they give none.
+std::vector<uint32_t> TrapOidOfV1(const TSnmpMessage& Message);
+
 }  // namespace kerrowan

@@ -20,6 +20,7 @@ int32_t TTrapSNMP::WaitForTrap() {
 }
 
 bool TTrapSNMP::Listen() {
+    if (!Handed.empty()) return TakeHanded();
     if (Shareable) Socket.BindShareable(BindAddress, Message.Port);
     else Socket.BindLocal(BindAddress, Message.Port);
     // Without the right to listen on the trap port, the port helper binds it.
@@ -34,6 +35,19 @@ bool TTrapSNMP::Listen() {
         BufferBytes = Socket.PrepareForFlood();
         if (Bind6Error == 0) Socket6.PrepareForFlood();
     }
+    return BindError == 0;
+}
+
+bool TTrapSNMP::TakeHanded() {
+    for (const platform::SocketHandle Given : Handed)
+        (TUDPBlockSocket::FamilyOf(Given) == AF_INET6 ? Socket6 : Socket).Adopt(Given);
+    Handed.clear();
+    // Either socket alone will do; the one missing is said as IPv6's is.
+    const bool Four = Socket.LocalPort() != 0, Six = Socket6.LocalPort() != 0;
+    BindError = Four || Six ? 0 : TUDPBlockSocket::ErrAddressNotFound;
+    Bind6Error = Six ? 0 : platform::FamilyUnsupported;
+    if (Four) BufferBytes = Socket.PrepareForFlood();
+    if (Six) BufferBytes = std::max(BufferBytes, Socket6.PrepareForFlood());
     return BindError == 0;
 }
 

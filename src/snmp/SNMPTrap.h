@@ -76,6 +76,10 @@ public:
     // Listen binds IPv4 so that more sockets may share the port under a
     // storm (Keep listening's).
     bool Shareable = false;
+    // Sockets bound already and handed over (by a service manager): Listen
+    // takes them, an IPv4 one as Socket and an IPv6 one (which may take
+    // IPv4 too) as Socket6, in place of binding any.
+    std::vector<platform::SocketHandle> Handed;
     // The next datagram on either socket within WaitMs into Message.Packet;
     // false when none came (ReceiveError). A community-based InformRequest
     // is answered with its Response from the port it came to, as its sender
@@ -93,6 +97,7 @@ public:
                        TPassedOver& Passed);
 
 private:
+    bool TakeHanded();
     // Answers the datagram just received as it asks; true when the wait goes on.
     bool Answer();
     // Takes the next datagram already waiting, many at a time from the

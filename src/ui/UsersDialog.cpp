@@ -15,7 +15,7 @@
 
 #include "base/Hex.h"
 #include "settings/PrivateFile.h"
-#include "desk/UserSetup.h"
+#include "users/UserSetup.h"
 
 namespace kerrowan {
 namespace {

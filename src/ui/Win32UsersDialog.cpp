@@ -9,7 +9,7 @@
 
 #include "base/Hex.h"
 #include "settings/PrivateFile.h"
-#include "desk/UserSetup.h"
+#include "users/UserSetup.h"
 #include "ui/Win32Text.h"
 #include "ui/windows/Resource.h"
 

@@ -1,4 +1,4 @@
-#include "desk/UserSetup.h"
+#include "users/UserSetup.h"
 
 #include "settings/PrivateFile.h"
 #include "show/HonestText.h"

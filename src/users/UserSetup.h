@@ -1,5 +1,5 @@
-// The SNMPv3 users as a window shows and changes them, toolkit-free so that
-// both windows share it: read when the window opens, changed one user at a
+// The SNMPv3 users as a program shows and changes them, toolkit-free so that
+// both windows and the headless program share it: read when it starts, changed one user at a
 // time in the file as it is then (so that users added from a terminal are
 // never undone), read again, on a thread of its own, as soon as the file
 // changes elsewhere, and handed to the security model every attempt uses,
