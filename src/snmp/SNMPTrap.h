@@ -58,7 +58,7 @@ public:
     // (0 where the system cannot tell), and the datagrams the system
     // dropped on them for want of room, as last told.
     int32_t BufferBytes = 0;
-    bool DropsCounted() const { return Socket.DropsCounted(); }
+    bool DropsCounted() const { return Socket.DropsCounted() || Socket6.DropsCounted(); }
     uint64_t Dropped() const { return Socket.Dropped() + Socket6.Dropped(); }
 
     TTrapSNMP();
