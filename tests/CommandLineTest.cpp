@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/CommandLine.h"
+#include "cli/ListenCommandLine.h"
 
 namespace kerrowan {
 namespace {
@@ -86,6 +87,53 @@ TEST(CommandLine, WhatIsNoWindowIsAnsweredWithItsExitCode) {
     EXPECT_TRUE(Out.empty());
     EXPECT_EQ(Answer({"--add-v3-user"}, Out, Err), 2) << "a user command is carried out, here refused";
     EXPECT_NE(Err.find("needs a user name"), std::string::npos) << Err;
+}
+
+// The headless program's line: its options in either form, each checked.
+TEST(ListenCommandLine, EachLineIsReadForWhatItAsks) {
+    using TListenKind = TListenCommandLine::TKind;
+    const struct {
+        const char* Reason;
+        std::vector<std::string> Args;
+        TListenKind Kind;
+        std::string Problem;
+        uint16_t Port = 0;
+        bool Json = false;
+        int32_t Every = 60;
+    } Cases[] = {
+        {"nothing listens on the trap port as text", {}, TListenKind::Listen, "", 0, false, 60},
+        {"JSON on another port, stats every 5 s", {"--json", "--port=1162", "--stats-every", "5"}, TListenKind::Listen, "",
+         1162, true, 5},
+        {"stats never", {"--stats-every=0"}, TListenKind::Listen, "", 0, false, 0},
+        {"stats past a day", {"--stats-every", "86401"}, TListenKind::Wrong,
+         "--stats-every 86401 is not a number of seconds from 0 (never) to 86400", 0, false, 60},
+        {"stats of a sign", {"--stats-every", "-1"}, TListenKind::Wrong,
+         "--stats-every -1 is not a number of seconds from 0 (never) to 86400", 0, false, 60},
+        {"a flag given a value", {"--json=yes"}, TListenKind::Wrong,
+         "there is no option --json=yes; kerrowan-listen --help lists them", 0, false, 60},
+        {"a word of the window's", {"site.pcap"}, TListenKind::Wrong,
+         "there is no option site.pcap; kerrowan-listen --help lists them", 0, false, 60},
+        {"--read and --port together", {"--read", "a.pcap", "--port", "1162"}, TListenKind::Wrong,
+         "--read takes the capture's datagrams to any port: give --port or --read", 0, false, 60},
+        {"--read with nothing after it", {"--read"}, TListenKind::Wrong,
+         "--read needs a value; kerrowan-listen --help says which", 0, false, 60},
+        {"a user command takes the line", {"--add-v3-user", "u1", "--json"}, TListenKind::UserCommand, "", 0, false, 60},
+        {"--version", {"--json", "--version"}, TListenKind::Version, "", 0, false, 60},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        const TListenCommandLine Line = ReadListenCommandLine(Case.Args);
+        EXPECT_EQ(Line.Kind, Case.Kind);
+        EXPECT_EQ(Line.Problem, Case.Problem);
+        if (Case.Kind != TListenKind::Listen) continue;
+        EXPECT_EQ(Line.Port, Case.Port);
+        EXPECT_EQ(Line.Json, Case.Json);
+        EXPECT_EQ(Line.StatsEverySeconds, Case.Every);
+    }
+    const TListenCommandLine Read = ReadListenCommandLine({"--read", "a b.pcapng", "--no-community", "--bytes"});
+    EXPECT_EQ(Read.Read, "a b.pcapng");
+    EXPECT_FALSE(Read.Community);
+    EXPECT_TRUE(Read.Bytes);
 }
 
 }  // namespace
