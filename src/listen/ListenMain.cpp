@@ -9,6 +9,8 @@
 #include "settings/PrivateFile.h"
 
 #ifdef _WIN32
+#include "cli/WindowsConsole.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -61,8 +63,14 @@ bool StopAsked() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The arguments as the system has them, in UTF-8, not the code page's.
+    (void)argc, (void)argv;
+    const kerrowan::TListenCommandLine Line = kerrowan::ReadListenCommandLine(kerrowan::WindowsArguments());
+#else
     kerrowan::ForbidCoreDumps();
     const kerrowan::TListenCommandLine Line = kerrowan::ReadListenCommandLine({argv + 1, argv + argc});
+#endif
     if (const std::optional<int> Done =
             kerrowan::AnswerListenCommandLine(Line, kerrowan::StandardInputSecrets(), std::cout, std::cerr))
         return *Done;
