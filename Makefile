@@ -133,6 +133,7 @@ package: deps
 # by a plain user, then removed; needs root.
 test-package: package deps-package
 	tests/package/test-package build-release build-chroot
+	tests/package/test-listen-package build-release build-chroot
 
 # kerrowan-VERSION-win32.zip and kerrowan-VERSION-win64.zip, each the program
 # and a README.txt.

@@ -75,8 +75,23 @@ bool THeadlessWriter::Flush() {
     return Went;
 }
 
+void THeadlessWriter::Open(const std::function<std::string(uint64_t Seq)>& Make) {
+    {
+        const std::lock_guard<std::timed_mutex> Hold(Lock);
+        Pending = Make(++Seq);
+        Flush();
+    }
+    const std::lock_guard<std::mutex> Hold(GateLock);
+    Opened = true;
+    GateOpened.notify_all();
+}
+
 void THeadlessWriter::Take(TTakenBatch& Batch) {
     if (Batch.Datagrams.empty()) return;
+    {
+        std::unique_lock<std::mutex> Hold(GateLock);
+        GateOpened.wait(Hold, [this] { return Opened; });
+    }
     const std::lock_guard<std::timed_mutex> Hold(Lock);
     if (Failure) {
         FailedCount += Batch.Datagrams.size();
@@ -185,7 +200,7 @@ int RunHeadless(THeadlessRun Run) {
         Session.DropsCounted = Listening.DropsCounted();
     }
     const auto Now = [] { return std::chrono::system_clock::now(); };
-    Writer.Say([&](uint64_t Seq) { return Line.Json ? SessionJson(Session, Seq, Now()) : SessionText(Session, Now()); }, SayMs);
+    Writer.Open([&](uint64_t Seq) { return Line.Json ? SessionJson(Session, Seq, Now()) : SessionText(Session, Now()); });
 
     const auto Account = [&] {
         THeadlessAccount Made;

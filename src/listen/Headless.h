@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -29,7 +30,11 @@ class THeadlessWriter : public TOutlet {
 public:
     THeadlessWriter(std::FILE* Out, bool Json, TJsonChoices Choices);
 
+    // Datagrams wait until the session's first record is written.
     void Take(TTakenBatch& Batch) override;
+    // Writes the session's first record, as Make makes it for its number,
+    // and lets the datagrams follow it.
+    void Open(const std::function<std::string(uint64_t Seq)>& Make);
     // Writes a record of its own (the session, the account) as Make makes it
     // for its number, waiting at most Ms for the output to be free; false
     // when it was not, or the output failed.
@@ -47,6 +52,9 @@ private:
     std::FILE* const Out;
     const bool AsJson;
     const TJsonChoices Choices;
+    std::mutex GateLock;
+    std::condition_variable GateOpened;
+    bool Opened = false;
     std::timed_mutex Lock;
     uint64_t Seq = 0;
     std::string Pending;

@@ -1,5 +1,6 @@
 #include "show/JsonLines.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "asn1/BerReader.h"
@@ -183,7 +184,8 @@ std::string Rfc3339(std::chrono::system_clock::time_point When) {
 #else
     gmtime_r(&Seconds, &Utc);
 #endif
-    char Text[40];
+    // Room for any year the fields could hold, so nothing is ever cut.
+    char Text[96];
     std::snprintf(Text, sizeof Text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", Utc.tm_year + 1900, Utc.tm_mon + 1, Utc.tm_mday,
                   Utc.tm_hour, Utc.tm_min, Utc.tm_sec, static_cast<int>((Ms % 1000 + 1000) % 1000));
     return Text;
