@@ -90,9 +90,9 @@ bench: deps
 # (build-win64/src), static, cross-built with MinGW-w64.
 windows: deps-windows
 	$(CMAKE) --preset win32
-	$(CMAKE) --build --preset win32 -j $(JOBS) --target kerrowan
+	$(CMAKE) --build --preset win32 -j $(JOBS) --target kerrowan kerrowan-listen
 	$(CMAKE) --preset win64
-	$(CMAKE) --build --preset win64 -j $(JOBS) --target kerrowan
+	$(CMAKE) --build --preset win64 -j $(JOBS) --target kerrowan kerrowan-listen
 
 # The 32-bit program inspected (its suites run under the 32-bit Wine, in
 # test-win32); the 64-bit one's suites and window run under Wine in a
