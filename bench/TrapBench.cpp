@@ -7,6 +7,9 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -40,6 +43,7 @@
 #include "snmp/Taken.h"
 #include "usm/Usm.h"
 #include "support/TestSupport.h"
+#include "show/JsonLines.h"
 #include "show/TrapLines.h"
 
 // Every heap allocation made through operator new by this thread; a plain
@@ -738,6 +742,50 @@ uint64_t FloodAt(uint16_t Port, int64_t Rate, int64_t Senders, double Seconds, c
     return Sent;
 }
 
+// The reference: a bare loop of recvmmsg, 64 at a time, with the largest
+// receive buffer, on Port under a flood (see FloodAt); what was sent and
+// what it took. False when the port could not be bound.
+bool BareTake(uint16_t Port, int64_t Rate, int64_t Senders, double Seconds, const std::string& Trap, uint64_t& Sent,
+              uint64_t& Taken) {
+    const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(Port);
+    platform::GrowReceiveBuffer(Socket);
+    if (bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
+        close(Socket);
+        return false;
+    }
+    std::atomic<bool> Done{false};
+    std::atomic<uint64_t> Count{0};
+    std::thread Receiver([&] {
+        std::vector<char> Room(64 * 65536);
+        mmsghdr Messages[64];
+        iovec Pieces[64];
+        while (!Done) {
+            for (int Index = 0; Index < 64; ++Index) {
+                Pieces[Index] = {Room.data() + Index * 65536, 65536};
+                Messages[Index] = {};
+                Messages[Index].msg_hdr.msg_iov = &Pieces[Index];
+                Messages[Index].msg_hdr.msg_iovlen = 1;
+            }
+            // recvmmsg's own timeout is looked at only once a datagram
+            // came: the wait is poll's.
+            pollfd Entry{Socket, POLLIN, 0};
+            if (poll(&Entry, 1, 100) <= 0) continue;
+            const int Got = recvmmsg(Socket, Messages, 64, MSG_DONTWAIT, nullptr);
+            if (Got > 0) Count += static_cast<uint64_t>(Got);
+        }
+    });
+    Sent = FloodAt(Port, Rate, Senders, Seconds, Trap);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Done = true;
+    Receiver.join();
+    close(Socket);
+    Taken = Count;
+    return true;
+}
+
 // Keep listening's receiver (the window logic's, without a window) under a
 // flood, beside a bare loop of recvmmsg, 64 at a time, with the same
 // receive buffer under the same flood: what each took, what the system
@@ -756,40 +804,10 @@ void TakeRate(benchmark::State& State) {
         const double MemoryBefore = ResidentMegabytes();
         uint64_t Sent = 0, Taken = 0, Kept = 0, Counted = 0;
         if (Bare) {
-            const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in Address{};
-            Address.sin_family = AF_INET;
-            Address.sin_port = htons(Port);
-            platform::GrowReceiveBuffer(Socket);
-            if (bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
+            if (!BareTake(Port, Rate, Senders, Seconds, Trap, Sent, Taken)) {
                 State.SkipWithError("no port for the bare loop");
                 return;
             }
-            std::atomic<bool> Done{false};
-            std::thread Receiver([&] {
-                std::vector<char> Room(64 * 65536);
-                mmsghdr Messages[64];
-                iovec Pieces[64];
-                while (!Done) {
-                    for (int Index = 0; Index < 64; ++Index) {
-                        Pieces[Index] = {Room.data() + Index * 65536, 65536};
-                        Messages[Index] = {};
-                        Messages[Index].msg_hdr.msg_iov = &Pieces[Index];
-                        Messages[Index].msg_hdr.msg_iovlen = 1;
-                    }
-                    // recvmmsg's own timeout is looked at only once a
-                    // datagram came: the wait is poll's.
-                    pollfd Entry{Socket, POLLIN, 0};
-                    if (poll(&Entry, 1, 100) <= 0) continue;
-                    const int Got = recvmmsg(Socket, Messages, 64, MSG_DONTWAIT, nullptr);
-                    if (Got > 0) Taken += static_cast<uint64_t>(Got);
-                }
-            });
-            Sent = FloodAt(Port, Rate, Senders, Seconds, Trap);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            Done = true;
-            Receiver.join();
-            close(Socket);
         } else {
             TKept Store;
             TWindowBatches Batches;
@@ -836,6 +854,124 @@ BENCHMARK(TakeRate)
     ->Apply(TakeRateArguments)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The resident memory of process Pid, in MB, as /proc tells it.
+double ResidentMegabytesOf(pid_t Pid) {
+    std::ifstream Statm("/proc/" + std::to_string(Pid) + "/statm");
+    long Pages = 0, Resident = 0;
+    Statm >> Pages >> Resident;
+    return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// kerrowan-listen --json, the program itself, under a flood beside the bare
+// loop under the same flood: what each took, and of the program's what it
+// wrote (its output read and thrown away here, as /dev/null would, only its
+// last record kept: the closing account) and its memory a second into the
+// flood and at its end.
+void ListenToDevNull(benchmark::State& State) {
+    const int64_t Rate = State.range(0);
+    const bool Bare = State.range(1) == 1;
+    const int64_t Senders = State.range(2);
+    constexpr double Seconds = 3;
+    const std::string& Trap = TypicalV2cTrap();
+    for (auto _ : State) {
+        const uint16_t Port = test::FreeUdpPort();
+        const uint64_t DropsBefore = SystemDrops();
+        uint64_t Sent = 0, Taken = 0;
+        if (Bare) {
+            if (!BareTake(Port, Rate, Senders, Seconds, Trap, Sent, Taken)) {
+                State.SkipWithError("no port for the bare loop");
+                return;
+            }
+        } else {
+            const std::string Settings = std::filesystem::temp_directory_path() / ("kerrowan-bench-" + std::to_string(getpid()));
+            int Pipe[2];
+            if (pipe2(Pipe, O_CLOEXEC) != 0) {
+                State.SkipWithError("no pipe");
+                return;
+            }
+            const pid_t Child = fork();
+            if (Child == 0) {
+                const int Null = open("/dev/null", O_WRONLY);
+                dup2(Pipe[1], 1);
+                dup2(Null, 2);
+                setenv("XDG_CONFIG_HOME", Settings.c_str(), 1);
+                const std::string PortText = std::to_string(Port);
+                execl(KERROWAN_LISTEN_PROGRAM, "kerrowan-listen", "--json", "--port", PortText.c_str(), "--stats-every", "0",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(Pipe[1]);
+            std::string Last;
+            std::thread Reader([&] {
+                std::vector<char> Room(1 << 20);
+                for (ssize_t Got; (Got = read(Pipe[0], Room.data(), Room.size())) > 0;)
+                    Last.assign(Room.data(), static_cast<size_t>(Got));
+                close(Pipe[0]);
+            });
+            for (int Tick = 0; Tick < 1000 && !test::UdpPortInUse(Port); ++Tick)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!test::UdpPortInUse(Port)) {
+                kill(Child, SIGKILL);
+                waitpid(Child, nullptr, 0);
+                Reader.join();
+                State.SkipWithError("kerrowan-listen did not listen");
+                return;
+            }
+            double Early = 0;
+            std::thread Looker([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                Early = ResidentMegabytesOf(Child);
+            });
+            Sent = FloodAt(Port, Rate, Senders, Seconds, Trap);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Looker.join();
+            State.counters["memory_early_mb"] = Early;
+            State.counters["memory_end_mb"] = ResidentMegabytesOf(Child);
+            kill(Child, SIGTERM);
+            int Status = 0;
+            waitpid(Child, &Status, 0);
+            Reader.join();
+            std::filesystem::remove_all(Settings);
+            // The closing record's account: the last line of all.
+            const auto Field = [&Last](const std::string& Name) {
+                const size_t At = Last.rfind("\"" + Name + "\":");
+                return At == std::string::npos ? -1.0 : std::strtod(Last.c_str() + At + Name.size() + 3, nullptr);
+            };
+            Taken = static_cast<uint64_t>(std::max(Field("taken"), 0.0));
+            State.counters["written"] = Field("written");
+            State.counters["not_written"] = Field("not_written");
+            State.counters["exit"] = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+        }
+        State.counters["sent"] = static_cast<double>(Sent);
+        State.counters["taken"] = static_cast<double>(Taken);
+        State.counters["dropped_system"] = static_cast<double>(SystemDrops() - DropsBefore);
+    }
+}
+// Paced from one sender at 10,000 and 100,000 a second, and flat out from
+// two and from eight (more than the bare loop takes: it drops).
+BENCHMARK(ListenToDevNull)
+    ->ArgNames({"rate", "bare", "senders"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {1}})
+    ->ArgsProduct({{0}, {0, 1}, {2, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// One datagram's JSON line beside the same datagram's lines, each made from
+// the datagram taken as it is kept.
+const TTaken& TypicalTaken() {
+    static const TTaken Taken = [] {
+        TTaken Made;
+        Made.Datagram = TypicalV2cTrap();
+        Summarize(Made);
+        return Made;
+    }();
+    return Taken;
+}
+void TypicalJson(const std::string&) { benchmark::DoNotOptimize(DatagramJson(TypicalTaken(), 1, {})); }
+void TypicalLines(const std::string&) { benchmark::DoNotOptimize(DatagramLines(ViewOf(TypicalTaken()))); }
+void JsonVersusLines(benchmark::State& State) { InTurns(State, TypicalV2cTrap(), TypicalJson, TypicalLines, 100); }
+BENCHMARK(JsonVersusLines);
 
 // The heap in use, as the C library counts it: small blocks and large ones.
 size_t HeapInUse() {

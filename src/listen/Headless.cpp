@@ -1,5 +1,6 @@
 #include "listen/Headless.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -65,48 +66,108 @@ std::string AddressOf(platform::SocketHandle Socket) {
 
 }  // namespace
 
-THeadlessWriter::THeadlessWriter(std::FILE* Out, bool Json, TJsonChoices Choices) : Out(Out), AsJson(Json), Choices(Choices) {}
-
-bool THeadlessWriter::Flush() {
-    if (Failure) return false;
-    const bool Went = std::fwrite(Pending.data(), 1, Pending.size(), Out) == Pending.size() && std::fflush(Out) == 0;
-    Pending.clear();
-    if (!Went) Failure = true;
-    return Went;
+THeadlessOutput::THeadlessOutput(std::FILE* Out, TOptions Options) : Out(Out), Options(Options) {
+    // A datagram's JSON takes a few microseconds: a few threads make them
+    // while the readers of receiving have the rest of the cores.
+    const size_t Count = std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 4);
+    for (size_t Index = 0; Index < Count; ++Index) Makers.emplace_back([this] { Format(); });
 }
 
-void THeadlessWriter::Open(const std::function<std::string(uint64_t Seq)>& Make) {
+THeadlessOutput::~THeadlessOutput() {
     {
-        const std::lock_guard<std::timed_mutex> Hold(Lock);
-        Pending = Make(++Seq);
-        Flush();
+        const std::lock_guard<std::mutex> Hold(Lock);
+        Stopping = true;
     }
-    const std::lock_guard<std::mutex> Hold(GateLock);
-    Opened = true;
-    GateOpened.notify_all();
+    Came.notify_all();
+    for (std::thread& Maker : Makers) Maker.join();
 }
 
-void THeadlessWriter::Take(TTakenBatch& Batch) {
+void THeadlessOutput::Queue(uint64_t Order, TItem Item) {
+    Items.emplace(Order, std::move(Item));
+    ToMake.push_back(Order);
+    Came.notify_one();
+}
+
+void THeadlessOutput::Take(TTakenBatch& Batch) {
     if (Batch.Datagrams.empty()) return;
-    {
-        std::unique_lock<std::mutex> Hold(GateLock);
-        GateOpened.wait(Hold, [this] { return Opened; });
-    }
-    const std::lock_guard<std::timed_mutex> Hold(Lock);
-    if (Failure) {
-        FailedCount += Batch.Datagrams.size();
+    const size_t Count = Batch.Datagrams.size();
+    std::unique_lock<std::mutex> Hold(Lock);
+    if (Options.WaitForRoom)
+        Went.wait(Hold, [&] { return Waiting == 0 || Waiting + Count <= Options.MostWaiting || Failure; });
+    if (Failure || Waiting + Count > Options.MostWaiting) {
+        NotWrittenCount += Count;
         return;
     }
-    for (const TTaken& Taken : Batch.Datagrams) Pending += AsJson ? DatagramJson(Taken, ++Seq, Choices) : DatagramText(Taken);
-    if (Flush()) WrittenCount += Batch.Datagrams.size();
-    else FailedCount += Batch.Datagrams.size();
+    Waiting += Count;
+    const uint64_t Seq = NextSeq;
+    NextSeq += Count;
+    Queue(NextOrder++, {Seq, std::make_shared<const TTakenBatch>(Batch), {}, {}, false});
 }
 
-bool THeadlessWriter::Say(const std::function<std::string(uint64_t Seq)>& Make, int Ms) {
-    std::unique_lock<std::timed_mutex> Hold(Lock, std::chrono::milliseconds(Ms));
-    if (!Hold.owns_lock() || Failure) return false;
-    Pending = Make(++Seq);
-    return Flush();
+void THeadlessOutput::Open(const TMake& Make) {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    Queue(0, {1, nullptr, Make, {}, false});
+}
+
+bool THeadlessOutput::Say(const TMake& Make, int Ms) {
+    std::unique_lock<std::mutex> Hold(Lock);
+    const uint64_t Order = NextOrder++;
+    Queue(Order, {NextSeq++, nullptr, Make, {}, false});
+    const bool Done = Went.wait_for(Hold, std::chrono::milliseconds(Ms), [&] { return NextWrite > Order || Failure; });
+    return Done && !Failure;
+}
+
+bool THeadlessOutput::Drain(int Ms) {
+    std::unique_lock<std::mutex> Hold(Lock);
+    return Went.wait_for(Hold, std::chrono::milliseconds(Ms), [this] { return Items.empty() || Failure; });
+}
+
+std::string THeadlessOutput::Lines(const TItem& Item) const {
+    if (Item.Batch == nullptr) return Item.Make(Item.Seq);
+    std::string Text;
+    uint64_t Seq = Item.Seq;
+    for (const TTaken& Taken : Item.Batch->Datagrams)
+        Text += Options.Json ? DatagramJson(Taken, Seq++, Options.Choices) : DatagramText(Taken);
+    return Text;
+}
+
+void THeadlessOutput::Format() {
+    std::unique_lock<std::mutex> Hold(Lock);
+    for (;;) {
+        Came.wait(Hold, [this] { return Stopping || !ToMake.empty(); });
+        if (ToMake.empty()) return;
+        TItem& Item = Items.at(ToMake.front());
+        ToMake.pop_front();
+        Hold.unlock();
+        // The map's nodes stay where they are: this one is touched by this
+        // thread alone until it is marked made.
+        std::string Text = Lines(Item);
+        Hold.lock();
+        Item.Text = std::move(Text);
+        Item.Made = true;
+        if (!Writing) WriteReady(Hold);
+    }
+}
+
+void THeadlessOutput::WriteReady(std::unique_lock<std::mutex>& Hold) {
+    Writing = true;
+    for (auto Next = Items.find(NextWrite); Next != Items.end() && Next->second.Made; Next = Items.find(NextWrite)) {
+        TItem Item = std::move(Next->second);
+        Items.erase(Next);
+        const size_t Count = Item.Batch != nullptr ? Item.Batch->Datagrams.size() : 0;
+        Hold.unlock();
+        bool Wrote = !Failure;
+        if (Wrote) Wrote = std::fwrite(Item.Text.data(), 1, Item.Text.size(), Out) == Item.Text.size() && std::fflush(Out) == 0;
+        if (!Wrote) Failure = true;
+        (Wrote ? WrittenCount : NotWrittenCount) += Count;
+        // Dropped here, away from the lock.
+        Item = {};
+        Hold.lock();
+        Waiting -= Count;
+        ++NextWrite;
+        Went.notify_all();
+    }
+    Writing = false;
 }
 
 void THeadlessTally::Take(TTakenBatch& Batch) {
@@ -159,20 +220,19 @@ int RunHeadless(THeadlessRun Run) {
     Mibs.Watch([] { return MibFoldersToRead(SettingsFolder()); });
     WaitForMibs(Mibs);
 
-    THeadlessWriter Writer(Run.Out, Line.Json, {Line.Community, Line.Bytes});
+    const bool Reading = !Line.Read.empty();
+    // A capture waits for room: nothing of it is lost.
+    THeadlessOutput Output(Run.Out, {Line.Json, {Line.Community, Line.Bytes}, Run.MostWaiting, Reading});
     THeadlessTally Tally;
-    TQueuedOutlet Queue(Writer, Run.MostWaiting);
     THeadlessSession Session;
     Session.Users = Users.Users().size();
     Session.Notices = Notices(Users, Mibs);
     Session.MibModules = Mibs.Modules();
 
-    const bool Reading = !Line.Read.empty();
-    // A capture is read as fast as it is written: nothing of it is lost.
-    TCaptureReading Capture(Users.Security(), {&Tally, &Writer});
+    TCaptureReading Capture(Users.Security(), {&Tally, &Output});
     TListeningPlace Place;
     if (Line.Port != 0) Place.Port = Line.Port;
-    TListening Listening(Users.Security(), Place, {&Tally, &Queue});
+    TListening Listening(Users.Security(), Place, {&Tally, &Output});
     if (Reading) {
         std::string Why;
         if (!Capture.Start(std::filesystem::u8path(Line.Read), 0, Why)) {
@@ -200,13 +260,13 @@ int RunHeadless(THeadlessRun Run) {
         Session.DropsCounted = Listening.DropsCounted();
     }
     const auto Now = [] { return std::chrono::system_clock::now(); };
-    Writer.Open([&](uint64_t Seq) { return Line.Json ? SessionJson(Session, Seq, Now()) : SessionText(Session, Now()); });
+    Output.Open([&](uint64_t Seq) { return Line.Json ? SessionJson(Session, Seq, Now()) : SessionText(Session, Now()); });
 
     const auto Account = [&] {
         THeadlessAccount Made;
         Made.Taken = Tally.Taken();
-        Made.Written = Writer.Written();
-        Made.NotWritten = Writer.Failed() + Queue.NotTaken();
+        Made.Written = Output.Written();
+        Made.NotWritten = Output.NotWritten();
         Made.DropsCounted = !Reading && Listening.DropsCounted();
         Made.DroppedBySystem = Reading ? 0 : Listening.Dropped();
         Made.Answered = Reading ? 0 : Listening.Answered();
@@ -216,7 +276,7 @@ int RunHeadless(THeadlessRun Run) {
     };
     const auto Say = [&](const char* Type, const std::string& Why) {
         const THeadlessAccount Made = Account();
-        return Writer.Say([&](uint64_t Seq) { return Line.Json ? AccountJson(Type, Made, Why, Seq, Now())
+        return Output.Say([&](uint64_t Seq) { return Line.Json ? AccountJson(Type, Made, Why, Seq, Now())
                                                                : AccountText(Type, Made, Why, Now()); },
                           SayMs);
     };
@@ -229,7 +289,7 @@ int RunHeadless(THeadlessRun Run) {
             Why = "stopped";
             break;
         }
-        if (Writer.Broken()) {
+        if (Output.Broken()) {
             Why = "the output failed";
             break;
         }
@@ -247,7 +307,7 @@ int RunHeadless(THeadlessRun Run) {
         Capture.Stop();
         const TCaptureReading::TResult Result = Capture.Finish();
         const TCaptureAccount& Read = Result.Account;
-        if (!Writer.Broken()) {
+        if (!Output.Broken()) {
             Why = "the end of the capture: " + Counted(Read.Packets) + " packets, " + Counted(Read.Taken) +
                   " UDP datagrams, " + Counted(Read.PassedOver()) + " passed over";
             if (!Read.Fault.empty()) Why += "; reading stopped at byte " + std::to_string(Read.FaultAt) + ": " + Read.Fault;
@@ -255,13 +315,13 @@ int RunHeadless(THeadlessRun Run) {
         }
     }
     Listening.Stop();
-    const bool Drained = Queue.Drain(DrainMs);
-    const int Code = Writer.Broken() ? 1 : 0;
+    const bool Drained = Output.Drain(DrainMs);
+    const int Code = Output.Broken() ? 1 : 0;
     if (!Say("closing", Why)) {
         Err << "kerrowan-listen: " << AccountText("closing", Account(), Why, Now()) << std::flush;
         // An output that takes nothing more holds the writer's thread in
         // its write: the process ends without waiting for it.
-        if (!Drained || !Writer.Broken()) std::_Exit(Code);
+        if (!Drained || !Output.Broken()) std::_Exit(Code);
     }
     return Code;
 }

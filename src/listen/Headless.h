@@ -10,10 +10,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/ListenCommandLine.h"
@@ -23,44 +27,72 @@
 
 namespace kerrowan {
 
-// Where every record goes: one output, each record numbered as written.
-// Datagrams are written a batch at a time, each batch in one flush; once
-// the output fails, nothing more is written and what comes is counted.
-class THeadlessWriter : public TOutlet {
+// Where every record goes, in order, each numbered: datagrams come a batch
+// at a time from receiving's outlets into a bounded queue (past its bound
+// they are counted, never waited for, unless the source can wait, as a
+// capture can), are made into lines by a few threads at once, and are
+// written one batch at a time, each in one flush, in the order taken. Once
+// the output fails nothing more is written, and what comes is counted.
+class THeadlessOutput : public TOutlet {
 public:
-    THeadlessWriter(std::FILE* Out, bool Json, TJsonChoices Choices);
+    using TMake = std::function<std::string(uint64_t Seq)>;
+    struct TOptions {
+        bool Json = false;
+        TJsonChoices Choices;
+        size_t MostWaiting = 65536;  // datagrams
+        bool WaitForRoom = false;    // the source waits rather than lose any
+    };
+    THeadlessOutput(std::FILE* Out, TOptions Options);
+    ~THeadlessOutput() override;
+    THeadlessOutput(const THeadlessOutput&) = delete;
+    THeadlessOutput& operator=(const THeadlessOutput&) = delete;
 
-    // Datagrams wait until the session's first record is written.
     void Take(TTakenBatch& Batch) override;
-    // Writes the session's first record, as Make makes it for its number,
-    // and lets the datagrams follow it.
-    void Open(const std::function<std::string(uint64_t Seq)>& Make);
-    // Writes a record of its own (the session, the account) as Make makes it
-    // for its number, waiting at most Ms for the output to be free; false
-    // when it was not, or the output failed.
-    bool Say(const std::function<std::string(uint64_t Seq)>& Make, int Ms);
+    // The session's record, numbered 1 and written before every datagram,
+    // which wait for it.
+    void Open(const TMake& Make);
+    // A record of its own (the account) after everything queued before it;
+    // true once written, false when the output failed or had not taken it
+    // within Ms.
+    bool Say(const TMake& Make, int Ms);
+    // Waits until everything queued is written (or lost to a failed
+    // output); false when it was not within Ms.
+    bool Drain(int Ms);
 
     uint64_t Written() const { return WrittenCount.load(); }
-    // Datagrams not written as the output had failed.
-    uint64_t Failed() const { return FailedCount.load(); }
+    // Datagrams not written: no room in the queue, or the output failed.
+    uint64_t NotWritten() const { return NotWrittenCount.load(); }
     bool Broken() const { return Failure.load(); }
-    bool Json() const { return AsJson; }
 
 private:
-    bool Flush();
+    struct TItem {
+        uint64_t Seq = 0;
+        std::shared_ptr<const TTakenBatch> Batch;  // or a record of its own
+        TMake Make;
+        std::string Text;
+        bool Made = false;
+    };
+    void Format();
+    std::string Lines(const TItem& Item) const;
+    // Writes what is made, in order, while this thread is the one writing.
+    void WriteReady(std::unique_lock<std::mutex>& Hold);
+    void Queue(uint64_t Order, TItem Item);
 
     std::FILE* const Out;
-    const bool AsJson;
-    const TJsonChoices Choices;
-    std::mutex GateLock;
-    std::condition_variable GateOpened;
-    bool Opened = false;
-    std::timed_mutex Lock;
-    uint64_t Seq = 0;
-    std::string Pending;
+    const TOptions Options;
+    std::mutex Lock;
+    std::condition_variable Came, Went;
+    std::map<uint64_t, TItem> Items;  // by order, each until written
+    std::deque<uint64_t> ToMake;
+    uint64_t NextOrder = 1, NextSeq = 2;  // 0 and 1: the session's
+    uint64_t NextWrite = 0;
+    size_t Waiting = 0;  // datagrams queued
+    bool Writing = false;
+    bool Stopping = false;
     std::atomic<uint64_t> WrittenCount{0};
-    std::atomic<uint64_t> FailedCount{0};
+    std::atomic<uint64_t> NotWrittenCount{0};
     std::atomic<bool> Failure{false};
+    std::vector<std::thread> Makers;
 };
 
 // The first outlet: counts every datagram taken and the answers held back
@@ -88,7 +120,7 @@ struct THeadlessRun {
     // Sockets a service manager handed over, listened on in place of the port.
     std::vector<platform::SocketHandle> Handed;
     // How long the queue holds datagrams for a slow output.
-    size_t MostWaiting = TQueuedOutlet::DefaultMostWaiting;
+    size_t MostWaiting = 65536;
 };
 int RunHeadless(THeadlessRun Run);
 

@@ -28,7 +28,11 @@ size_t Utf8Length(std::string_view Text) {
 
 constexpr char Digits[] = "0123456789abcdef";
 
+// Printable ASCII that JSON takes as it is: most of any value.
+bool Plain(char C) { return C >= 0x20 && C < 0x7F && C != '"' && C != '\\'; }
+
 }  // namespace
+
 
 void TJsonLine::Open(char Bracket) {
     Line += Bracket;
@@ -47,6 +51,14 @@ void TJsonLine::Name(std::string_view Name) {
 void TJsonLine::Quoted(std::string_view Value) {
     Line += '"';
     for (size_t At = 0; At < Value.size();) {
+        // Runs of plain bytes go in whole.
+        size_t Run = At;
+        while (Run < Value.size() && Plain(Value[Run])) ++Run;
+        if (Run > At) {
+            Line.append(Value.data() + At, Run - At);
+            At = Run;
+            continue;
+        }
         const size_t Length = Utf8Length(Value.substr(At));
         if (Length == 0) {
             Line += "\\ufffd";

@@ -13,7 +13,10 @@ namespace kerrowan {
 
 class TJsonLine {
 public:
-    TJsonLine() { Open('{'); }
+    TJsonLine() {
+        Line.reserve(1024);
+        Open('{');
+    }
 
     // A member of the object or array open now: its name (ignored within
     // an array), then one value, or an object or array opened.
