@@ -101,18 +101,19 @@ void THeadlessOutput::Take(TTakenBatch& Batch) {
     Waiting += Count;
     const uint64_t Seq = NextSeq;
     NextSeq += Count;
-    Queue(NextOrder++, {Seq, std::make_shared<const TTakenBatch>(Batch), {}, {}, false});
+    Queue(NextOrder++, {Seq, std::make_shared<const TTakenBatch>(Batch), {}, false});
 }
 
 void THeadlessOutput::Open(const TMake& Make) {
     const std::lock_guard<std::mutex> Hold(Lock);
-    Queue(0, {1, nullptr, Make, {}, false});
+    Queue(0, {1, nullptr, Make(1), false});
 }
 
 bool THeadlessOutput::Say(const TMake& Make, int Ms) {
     std::unique_lock<std::mutex> Hold(Lock);
     const uint64_t Order = NextOrder++;
-    Queue(Order, {NextSeq++, nullptr, Make, {}, false});
+    const uint64_t Seq = NextSeq++;
+    Queue(Order, {Seq, nullptr, Make(Seq), false});
     const bool Done = Went.wait_for(Hold, std::chrono::milliseconds(Ms), [&] { return NextWrite > Order || Failure; });
     return Done && !Failure;
 }
@@ -122,8 +123,8 @@ bool THeadlessOutput::Drain(int Ms) {
     return Went.wait_for(Hold, std::chrono::milliseconds(Ms), [this] { return Items.empty() || Failure; });
 }
 
-std::string THeadlessOutput::Lines(const TItem& Item) const {
-    if (Item.Batch == nullptr) return Item.Make(Item.Seq);
+std::string THeadlessOutput::Lines(TItem& Item) const {
+    if (Item.Batch == nullptr) return std::move(Item.Text);
     std::string Text;
     uint64_t Seq = Item.Seq;
     for (const TTaken& Taken : Item.Batch->Datagrams)

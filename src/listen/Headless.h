@@ -65,15 +65,16 @@ public:
     bool Broken() const { return Failure.load(); }
 
 private:
+    // A batch of datagrams to make into lines, or a record of its own made
+    // already, when it was queued (nothing of its caller's is kept).
     struct TItem {
         uint64_t Seq = 0;
-        std::shared_ptr<const TTakenBatch> Batch;  // or a record of its own
-        TMake Make;
+        std::shared_ptr<const TTakenBatch> Batch;
         std::string Text;
         bool Made = false;
     };
     void Format();
-    std::string Lines(const TItem& Item) const;
+    std::string Lines(TItem& Item) const;
     // Writes what is made, in order, while this thread is the one writing.
     void WriteReady(std::unique_lock<std::mutex>& Hold);
     void Queue(uint64_t Order, TItem Item);
