@@ -111,6 +111,8 @@ void THeadlessOutput::Open(const TMake& Make) {
 
 bool THeadlessOutput::Say(const TMake& Make, int Ms) {
     std::unique_lock<std::mutex> Hold(Lock);
+    if (RecordsWaiting >= MostRecords || Failure) return false;
+    ++RecordsWaiting;
     const uint64_t Order = NextOrder++;
     const uint64_t Seq = NextSeq++;
     Queue(Order, {Seq, nullptr, Make(Seq), false});
@@ -165,6 +167,7 @@ void THeadlessOutput::WriteReady(std::unique_lock<std::mutex>& Hold) {
         Item = {};
         Hold.lock();
         Waiting -= Count;
+        RecordsWaiting -= Count == 0 && NextWrite > 0 ? 1 : 0;
         ++NextWrite;
         Went.notify_all();
     }

@@ -53,7 +53,9 @@ public:
     void Open(const TMake& Make);
     // A record of its own (the account) after everything queued before it;
     // true once written, false when the output failed or had not taken it
-    // within Ms.
+    // within Ms. At most MostRecords wait at a time: past them a record is
+    // not queued (an account's next record says all it would have).
+    static constexpr size_t MostRecords = 16;
     bool Say(const TMake& Make, int Ms);
     // Waits until everything queued is written (or lost to a failed
     // output); false when it was not within Ms.
@@ -88,6 +90,7 @@ private:
     uint64_t NextOrder = 1, NextSeq = 2;  // 0 and 1: the session's
     uint64_t NextWrite = 0;
     size_t Waiting = 0;  // datagrams queued
+    size_t RecordsWaiting = 0;
     bool Writing = false;
     bool Stopping = false;
     std::atomic<uint64_t> WrittenCount{0};
