@@ -64,6 +64,55 @@ std::string AddressOf(platform::SocketHandle Socket) {
     return TAddress::Of(Where).Text();
 }
 
+// Listens where the run says, the sockets handed over or the place, and
+// says where in Session; false, with why on Err, when it could not.
+bool StartListening(TListening& Listening, const std::vector<platform::SocketHandle>& Handed, THeadlessSession& Session,
+                    std::ostream& Err) {
+    Session.Source = Handed.empty() ? "port" : "systemd";
+    for (const platform::SocketHandle Socket : Handed) Session.Addresses.push_back(AddressOf(Socket));
+    Listening.UseHanded(Handed);
+    TTrapAttempt Failure;
+    if (!Listening.Start(Failure)) {
+        for (const std::string& Said : AttemptLines(Failure)) Err << "kerrowan-listen: " << Said << "\n";
+        return false;
+    }
+    Session.Port = Listening.Where().Port;
+    Session.Ipv6 = Listening.Ipv6();
+    if (Handed.empty()) {
+        Session.Addresses.push_back("0.0.0.0");
+        if (Session.Ipv6) Session.Addresses.push_back("::");
+    }
+    Session.BufferBytes = Listening.BufferBytes();
+    Session.DropsCounted = Listening.DropsCounted();
+    return true;
+}
+
+// Waits, saying the account every so often, until the run is asked to
+// stop, its output fails or Ended says so; why it ended.
+std::string WaitForEnd(const THeadlessRun& Run, const THeadlessOutput& Output, const std::function<bool()>& Ended,
+                       const std::function<void()>& Stats) {
+    const auto Every = std::chrono::seconds(Run.Line.StatsEverySeconds);
+    for (Clock::time_point NextStats = Clock::now() + Every;; std::this_thread::sleep_for(Tick)) {
+        if (Run.StopAsked()) return "stopped";
+        if (Output.Broken()) return "the output failed";
+        if (Ended()) return "the end of the capture";
+        if (Run.Line.StatsEverySeconds > 0 && Clock::now() >= NextStats) {
+            Stats();
+            NextStats += Every;
+        }
+    }
+}
+
+// What reading a capture came to, after why it ended.
+std::string CaptureEndWords(const TCaptureReading::TResult& Result) {
+    const TCaptureAccount& Read = Result.Account;
+    std::string Words = ": " + Counted(Read.Packets) + " packets read, " + Counted(Read.Taken) + " UDP datagrams, " +
+                        Counted(Read.PassedOver()) + " passed over";
+    if (!Read.Fault.empty()) Words += "; reading stopped at byte " + std::to_string(Read.FaultAt) + ": " + Read.Fault;
+    if (!Result.ReadError.empty()) Words += "; " + Result.ReadError;
+    return Words;
+}
+
 }  // namespace
 
 THeadlessOutput::THeadlessOutput(std::FILE* Out, TOptions Options) : Out(Out), Options(Options) {
@@ -245,23 +294,8 @@ int RunHeadless(THeadlessRun Run) {
         }
         Session.Source = "capture";
         Session.Capture = Line.Read;
-    } else {
-        Session.Source = Run.Handed.empty() ? "port" : "systemd";
-        for (const platform::SocketHandle Socket : Run.Handed) Session.Addresses.push_back(AddressOf(Socket));
-        Listening.UseHanded(Run.Handed);
-        TTrapAttempt Failure;
-        if (!Listening.Start(Failure)) {
-            for (const std::string& Said : AttemptLines(Failure)) Err << "kerrowan-listen: " << Said << "\n";
-            return 1;
-        }
-        Session.Port = Listening.Where().Port;
-        Session.Ipv6 = Listening.Ipv6();
-        if (Run.Handed.empty()) {
-            Session.Addresses.push_back("0.0.0.0");
-            if (Session.Ipv6) Session.Addresses.push_back("::");
-        }
-        Session.BufferBytes = Listening.BufferBytes();
-        Session.DropsCounted = Listening.DropsCounted();
+    } else if (!StartListening(Listening, Run.Handed, Session, Err)) {
+        return 1;
     }
     const auto Now = [] { return std::chrono::system_clock::now(); };
     Output.Open([&](uint64_t Seq) { return Line.Json ? SessionJson(Session, Seq, Now()) : SessionText(Session, Now()); });
@@ -285,38 +319,10 @@ int RunHeadless(THeadlessRun Run) {
                           SayMs);
     };
 
-    const auto Every = std::chrono::seconds(Line.StatsEverySeconds);
-    Clock::time_point NextStats = Clock::now() + Every;
-    std::string Why;
-    for (;;) {
-        if (Run.StopAsked()) {
-            Why = "stopped";
-            break;
-        }
-        if (Output.Broken()) {
-            Why = "the output failed";
-            break;
-        }
-        if (Reading && Capture.Ended()) {
-            Why = "the end of the capture";
-            break;
-        }
-        if (Line.StatsEverySeconds > 0 && Clock::now() >= NextStats) {
-            Say("stats", "");
-            NextStats += Every;
-        }
-        std::this_thread::sleep_for(Tick);
-    }
+    std::string Why = WaitForEnd(Run, Output, [&] { return Reading && Capture.Ended(); }, [&] { Say("stats", ""); });
     if (Reading) {
         Capture.Stop();
-        const TCaptureReading::TResult Result = Capture.Finish();
-        const TCaptureAccount& Read = Result.Account;
-        if (!Output.Broken()) {
-            Why = "the end of the capture: " + Counted(Read.Packets) + " packets, " + Counted(Read.Taken) +
-                  " UDP datagrams, " + Counted(Read.PassedOver()) + " passed over";
-            if (!Read.Fault.empty()) Why += "; reading stopped at byte " + std::to_string(Read.FaultAt) + ": " + Read.Fault;
-            if (!Result.ReadError.empty()) Why += "; " + Result.ReadError;
-        }
+        if (!Output.Broken()) Why += CaptureEndWords(Capture.Finish());
     }
     Listening.Stop();
     const bool Drained = Output.Drain(DrainMs);
