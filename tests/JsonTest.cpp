@@ -51,7 +51,10 @@ TEST(JsonLine, TimeIsRfc3339InUtcToTheMillisecond) {
     using namespace std::chrono;
     EXPECT_EQ(Rfc3339(system_clock::time_point{}), "1970-01-01T00:00:00.000Z");
     EXPECT_EQ(Rfc3339(system_clock::time_point{milliseconds(1798979600123)}), "2027-01-03T12:33:20.123Z");
-    EXPECT_EQ(Rfc3339(system_clock::time_point{milliseconds(4102444799999)}), "2099-12-31T23:59:59.999Z");
+    EXPECT_EQ(Rfc3339(system_clock::time_point{milliseconds(4102444799999)}), "2099-12-31T23:59:59.999Z")
+        << "past 2038, where a 32-bit time_t ends";
+    EXPECT_EQ(Rfc3339(system_clock::time_point{milliseconds(951782400000)}), "2000-02-29T00:00:00.000Z") << "a leap day";
+    EXPECT_EQ(Rfc3339(system_clock::time_point{milliseconds(-1)}), "1969-12-31T23:59:59.999Z");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "show/JsonLines.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "asn1/BerReader.h"
 #include "base/Counted.h"
@@ -176,18 +175,27 @@ void AddMark(TJsonLine& Line, const TTaken& Taken, const TSnmpMessage& Message, 
 }  // namespace
 
 std::string Rfc3339(std::chrono::system_clock::time_point When) {
-    const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(When.time_since_epoch()).count();
-    const std::time_t Seconds = static_cast<std::time_t>(Ms / 1000 - (Ms % 1000 < 0 ? 1 : 0));
-    std::tm Utc{};
-#ifdef _WIN32
-    gmtime_s(&Utc, &Seconds);
-#else
-    gmtime_r(&Seconds, &Utc);
-#endif
+    // The civil date from the days since 1970 in 64 bits (H. Hinnant's
+    // algorithm), not the C library's: a 32-bit time_t ends in 2038.
+    const int64_t Ms = std::chrono::duration_cast<std::chrono::milliseconds>(When.time_since_epoch()).count();
+    const int64_t Seconds = Ms >= 0 ? Ms / 1000 : (Ms - 999) / 1000;
+    const int64_t Days = Seconds >= 0 ? Seconds / 86400 : (Seconds - 86399) / 86400;
+    const int64_t OfDay = Seconds - Days * 86400;
+    const int64_t Shifted = Days + 719468;
+    const int64_t Era = (Shifted >= 0 ? Shifted : Shifted - 146096) / 146097;
+    const int64_t DayOfEra = Shifted - Era * 146097;
+    const int64_t YearOfEra = (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
+    const int64_t DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
+    const int64_t MonthFromMarch = (5 * DayOfYear + 2) / 153;
+    const int64_t Day = DayOfYear - (153 * MonthFromMarch + 2) / 5 + 1;
+    const int64_t Month = MonthFromMarch < 10 ? MonthFromMarch + 3 : MonthFromMarch - 9;
+    const int64_t Year = YearOfEra + Era * 400 + (Month <= 2 ? 1 : 0);
     // Room for any year the fields could hold, so nothing is ever cut.
     char Text[96];
-    std::snprintf(Text, sizeof Text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", Utc.tm_year + 1900, Utc.tm_mon + 1, Utc.tm_mday,
-                  Utc.tm_hour, Utc.tm_min, Utc.tm_sec, static_cast<int>((Ms % 1000 + 1000) % 1000));
+    std::snprintf(Text, sizeof Text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(Year),
+                  static_cast<long long>(Month), static_cast<long long>(Day), static_cast<long long>(OfDay / 3600),
+                  static_cast<long long>(OfDay / 60 % 60), static_cast<long long>(OfDay % 60),
+                  static_cast<long long>(Ms - Seconds * 1000));
     return Text;
 }
 
