@@ -16,6 +16,9 @@
 namespace kerrowan {
 namespace {
 
+// The program these records are written by, whose commands they name.
+constexpr const char* HeadlessProgram = "kerrowan-listen";
+
 // JSON numbers a reader of doubles keeps exactly; larger ones go as text.
 constexpr int64_t MostExact = int64_t{1} << 53;
 
@@ -146,8 +149,8 @@ void AddSecurity(TJsonLine& Line, const TSnmpMessage& Message, const TSecurityOu
     Line.Text("level", SecurityLevel(V3.Flags));
     if (Outcome.User == TSecurityOutcome::TUser::Found)
         Line.Text("auth", ProtocolName(Outcome.UserAuth)).Text("priv", ProtocolName(Outcome.UserPriv));
-    Line.Text("verdict", VerdictName(Verdict)).Text("words", SecurityWords(Message, Outcome));
-    if (Verdict == TVerdict::UnknownUser) Line.Text("add_user", AddUserCommand(Message, "kerrowan-listen"));
+    Line.Text("verdict", VerdictName(Verdict)).Text("words", SecurityWords(Message, Outcome, HeadlessProgram));
+    if (Verdict == TVerdict::UnknownUser) Line.Text("add_user", AddUserCommand(Message, HeadlessProgram));
     Line.End();
 }
 
@@ -167,7 +170,7 @@ void AddMark(TJsonLine& Line, const TTaken& Taken, const TSnmpMessage& Message, 
         if (const TByteLayout Layout = LayOutBytes(Taken.Datagram); Layout.Stopped)
             Line.Unsigned("offset", Layout.StopOffset);
     } else {
-        Line.Text("reason", SecurityWords(Message, Taken.Security()));
+        Line.Text("reason", SecurityWords(Message, Taken.Security(), HeadlessProgram));
     }
     Line.End();
 }

@@ -55,9 +55,9 @@ namespace {
 // The command that sets up the message's user for its engine, with the
 // protocols its security level asks for, and what to put for those its
 // message cannot tell.
-std::string AddUserAdvice(const TSnmpMessage& Message) {
+std::string AddUserAdvice(const TSnmpMessage& Message, const std::string& Program) {
     const TV3Header& V3 = Message.V3;
-    const std::string Command = AddUserCommand(Message, "kerrowan");
+    const std::string Command = AddUserCommand(Message, Program);
     std::string Hints;
     if ((V3.Flags & v3flag::Auth) != 0) {
         if (AuthByLength(V3.AuthParameters.size()).empty())
@@ -67,11 +67,13 @@ std::string AddUserAdvice(const TSnmpMessage& Message) {
     if ((V3.Flags & v3flag::Priv) != 0) {
         Hints += (Hints.empty() ? "" : "; ") + std::string("PRIV: DES, AES, AES-192 or AES-256, as its sender has it");
     }
-    return "Add it with: " + Command + ", which then asks for its passphrases, or in this window's SNMPv3 users" +
+    // The window's own users dialog is named where a window shows it.
+    const std::string Window = Program == WindowProgram ? ", or in this window's SNMPv3 users" : "";
+    return "Add it with: " + Command + ", which then asks for its passphrases" + Window +
            (Hints.empty() ? "" : " (" + Hints + ")");
 }
 
-std::string UnknownUser(const TSnmpMessage& Message, const TSecurityOutcome& Outcome) {
+std::string UnknownUser(const TSnmpMessage& Message, const TSecurityOutcome& Outcome, const std::string& Program) {
     const std::string Engine = EngineIdText(Message.V3.EngineId);
     const std::string Who =
         Outcome.User == TUser::OtherEngine
@@ -80,7 +82,7 @@ std::string UnknownUser(const TSnmpMessage& Message, const TSecurityOutcome& Out
             : UserWords(Message) + " is not set up" + (Message.V3.EngineId.empty() ? "" : " for engine " + Engine);
     const bool Encrypted = (Message.V3.Flags & v3flag::Priv) != 0;
     return Who + ": nothing of the message was verified" + (Encrypted ? " or decrypted" : "") + ". " +
-           AddUserAdvice(Message);
+           AddUserAdvice(Message, Program);
 }
 
 // What became of the PDU when authentication did not pass.
@@ -121,7 +123,7 @@ std::string PrivacyWords(const TSnmpMessage& Message, const TSecurityOutcome& Ou
 
 }  // namespace
 
-std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& Outcome) {
+std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& Outcome, const std::string& Program) {
     const TV3Header& V3 = Message.V3;
     if (V3.SecurityModel != 3)
         return "security model " + std::to_string(V3.SecurityModel) + ", which this program does not know: nothing "
@@ -135,7 +137,7 @@ std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& O
     if (Outcome.User != TUser::Found && (V3.Flags & v3flag::Auth) == 0)
         return "noAuthNoPriv: nothing to verify or decrypt; " + UserWords(Message) + " is not set up here" +
                (Outcome.Authoritative ? ", so its inform was refused" : "");
-    if (Outcome.User != TUser::Found) return UnknownUser(Message, Outcome);
+    if (Outcome.User != TUser::Found) return UnknownUser(Message, Outcome, Program);
     switch (Outcome.Auth) {
         case TCheck::NotAsked:
             return "noAuthNoPriv: nothing to verify or decrypt" +

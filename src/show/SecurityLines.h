@@ -17,9 +17,14 @@ std::string EngineIdText(const std::string& EngineId);
 // An SNMPv3 message's security level by its flags: "authPriv".
 std::string SecurityLevel(uint8_t Flags);
 
+// The window program, whose lines name its users dialog beside the command.
+inline constexpr const char* WindowProgram = "kerrowan";
+
 // What its security made of an SNMPv3 message, in words: the security
-// line's, after its label.
-std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& Outcome);
+// line's, after its label; a user not set up is told the command of
+// Program that sets it up.
+std::string SecurityWords(const TSnmpMessage& Message, const TSecurityOutcome& Outcome,
+                          const std::string& Program = WindowProgram);
 
 // The command Program takes to set up an SNMPv3 message's user for its
 // engine, with the protocols its security level asks for (AUTH and PRIV
