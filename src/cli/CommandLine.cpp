@@ -3,13 +3,10 @@
 #include "net/PortHelper.h"
 #include "settings/PortSetting.h"
 #include "settings/Settings.h"
+#include "show/SecurityLines.h"
 
 namespace kerrowan {
 namespace {
-
-bool IsUserCommand(const std::string& Word) {
-    return Word == "--add-v3-user" || Word == "--list-v3-users" || Word == "--remove-v3-user";
-}
 
 // Qt's options of one dash that take the next word as their value.
 bool TakesValue(const std::string& Option) {
@@ -22,6 +19,10 @@ bool TakesValue(const std::string& Option) {
 }
 
 }  // namespace
+
+bool IsUserCommand(const std::string& Word) {
+    return Word == "--add-v3-user" || Word == "--list-v3-users" || Word == "--remove-v3-user";
+}
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& Args) {
     TCommandLine Line;
@@ -98,22 +99,25 @@ std::string HelpText(const std::string& HelperPath) {
            "and only the keys made from them are stored. See kerrowan(1).\n";
 }
 
-std::optional<int> AnswerCommandLine(const TCommandLine& Line, const TReadSecret& ReadSecret, std::ostream& Out,
-                                     std::ostream& Err) {
-    switch (Line.Kind) {
-        case TCommandLine::TKind::Window: return std::nullopt;
-        case TCommandLine::TKind::Version: Out << "kerrowan " << KERROWAN_VERSION << "\n"; return 0;
-        case TCommandLine::TKind::Help:
+int AnswerFrontDoor(const TAnswerAsked& Asked, const TReadSecret& ReadSecret, std::ostream& Out, std::ostream& Err) {
+    switch (Asked.What) {
+        case TAnswer::Version: Out << Asked.Program << " " << KERROWAN_VERSION << "\n"; return 0;
+        case TAnswer::Help:
 #ifdef _WIN32
-            Out << HelpText("");
+            Out << Asked.Help("");
 #else
-            Out << HelpText(PortHelperPath());
+            Out << Asked.Help(PortHelperPath());
 #endif
             return 0;
-        case TCommandLine::TKind::Wrong: Err << "kerrowan: " << Line.Problem << "\n"; return 2;
-        case TCommandLine::TKind::UserCommand: break;
+        case TAnswer::Wrong: Err << Asked.Program << ": " << *Asked.Problem << "\n"; return 2;
+        case TAnswer::UserCommand: break;
     }
-    return AnswerUserCommand(Line.UserCommand, ReadSecret, Out, Err);
+    return AnswerUserCommand(*Asked.UserCommand, ReadSecret, Out, Err).value_or(2);
+}
+
+std::optional<int> AnswerCommandLine(const TCommandLine& Line, const TReadSecret& ReadSecret, std::ostream& Out,
+                                     std::ostream& Err) {
+    return AnswerBeforeWork(Line, TCommandLine::TKind::Window, WindowProgram, HelpText, ReadSecret, Out, Err);
 }
 
 }  // namespace kerrowan

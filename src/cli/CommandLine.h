@@ -41,6 +41,37 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args);
 std::optional<int> AnswerCommandLine(const TCommandLine& Line, const TReadSecret& ReadSecret, std::ostream& Out,
                                      std::ostream& Err);
 
+// What every program of Kerrowan's answers before its own work, once its
+// line is read: its version, its help (made with where the port helper is,
+// none on Windows), a user command carried out, or what is wrong; the exit
+// code. Program names it ("kerrowan", "kerrowan-listen").
+enum class TAnswer : uint8_t { Version, Help, UserCommand, Wrong };
+struct TAnswerAsked {
+    TAnswer What = TAnswer::Wrong;
+    const char* Program = "kerrowan";
+    std::string (*Help)(const std::string& HelperPath) = nullptr;
+    const std::string* Problem = nullptr;                   // for Wrong
+    const std::vector<std::string>* UserCommand = nullptr;  // for UserCommand
+};
+int AnswerFrontDoor(const TAnswerAsked& Asked, const TReadSecret& ReadSecret, std::ostream& Out, std::ostream& Err);
+// The same for a program's line as read (its Kind, Problem and
+// UserCommand), nothing when its kind is Work, the program's own work.
+template <typename TLine>
+std::optional<int> AnswerBeforeWork(const TLine& Line, typename TLine::TKind Work, const char* Program,
+                                    std::string (*Help)(const std::string&), const TReadSecret& ReadSecret,
+                                    std::ostream& Out, std::ostream& Err) {
+    using TKind = typename TLine::TKind;
+    if (Line.Kind == Work) return std::nullopt;
+    const TAnswer What = Line.Kind == TKind::Version ? TAnswer::Version
+                         : Line.Kind == TKind::Help  ? TAnswer::Help
+                         : Line.Kind == TKind::Wrong ? TAnswer::Wrong
+                                                     : TAnswer::UserCommand;
+    return AnswerFrontDoor({What, Program, Help, &Line.Problem, &Line.UserCommand}, ReadSecret, Out, Err);
+}
+
+// Whether Word is one of the SNMPv3 user commands, which take the whole line.
+bool IsUserCommand(const std::string& Word);
+
 // Where the window listens: the port chosen on the command line, else the
 // one remembered from the window, else the trap port.
 TListeningPlace ListeningPlaceOf(const TCommandLine& Line);

@@ -1,14 +1,10 @@
 #include "cli/ListenCommandLine.h"
 
-#include "net/PortHelper.h"
+#include "cli/CommandLine.h"
 #include "snmp/Place.h"
 
 namespace kerrowan {
 namespace {
-
-bool IsUserCommand(const std::string& Word) {
-    return Word == "--add-v3-user" || Word == "--list-v3-users" || Word == "--remove-v3-user";
-}
 
 // A whole number of seconds, 0 to Most; -1 for anything else.
 int32_t Seconds(const std::string& Text, int32_t Most) {
@@ -99,20 +95,8 @@ std::string ListenHelpText(const std::string& HelperPath) {
 
 std::optional<int> AnswerListenCommandLine(const TListenCommandLine& Line, const TReadSecret& ReadSecret, std::ostream& Out,
                                            std::ostream& Err) {
-    switch (Line.Kind) {
-        case TListenCommandLine::TKind::Listen: return std::nullopt;
-        case TListenCommandLine::TKind::Version: Out << "kerrowan-listen " << KERROWAN_VERSION << "\n"; return 0;
-        case TListenCommandLine::TKind::Help:
-#ifdef _WIN32
-            Out << ListenHelpText("");
-#else
-            Out << ListenHelpText(PortHelperPath());
-#endif
-            return 0;
-        case TListenCommandLine::TKind::Wrong: Err << "kerrowan-listen: " << Line.Problem << "\n"; return 2;
-        case TListenCommandLine::TKind::UserCommand: break;
-    }
-    return AnswerUserCommand(Line.UserCommand, ReadSecret, Out, Err);
+    return AnswerBeforeWork(Line, TListenCommandLine::TKind::Listen, "kerrowan-listen", ListenHelpText, ReadSecret, Out,
+                            Err);
 }
 
 }  // namespace kerrowan

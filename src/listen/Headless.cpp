@@ -8,6 +8,7 @@
 
 #include "base/Counted.h"
 #include "mibfiles/MibLoading.h"
+#include "net/BlockSocket.h"
 #include "receive/CaptureReading.h"
 #include "receive/Listening.h"
 #include "settings/MibSetting.h"
@@ -57,19 +58,12 @@ std::vector<std::string> Notices(const TUserSetup& Users, const TMibLoading& Mib
     return Said;
 }
 
-std::string AddressOf(platform::SocketHandle Socket) {
-    sockaddr_storage Where{};
-    platform::SocketLength Length = sizeof Where;
-    if (getsockname(Socket, reinterpret_cast<sockaddr*>(&Where), &Length) != 0) return {};
-    return TAddress::Of(Where).Text();
-}
-
 // Listens where the run says, the sockets handed over or the place, and
 // says where in Session; false, with why on Err, when it could not.
 bool StartListening(TListening& Listening, const std::vector<platform::SocketHandle>& Handed, THeadlessSession& Session,
                     std::ostream& Err) {
     Session.Source = Handed.empty() ? "port" : "systemd";
-    for (const platform::SocketHandle Socket : Handed) Session.Addresses.push_back(AddressOf(Socket));
+    for (const platform::SocketHandle Socket : Handed) Session.Addresses.push_back(TAddress::Of(TUDPBlockSocket::BoundAddress(Socket)).Text());
     Listening.UseHanded(Handed);
     TTrapAttempt Failure;
     if (!Listening.Start(Failure)) {

@@ -121,10 +121,11 @@ void TUDPBlockSocket::TakeBound(platform::SocketHandle Given, int32_t Error, int
     if (BoundPort == 0) BoundPort = HelperPort;
 }
 
-int TUDPBlockSocket::FamilyOf(platform::SocketHandle Given) {
+sockaddr_storage TUDPBlockSocket::BoundAddress(platform::SocketHandle Given) {
     sockaddr_storage Where{};
     platform::SocketLength Length = sizeof Where;
-    return getsockname(Given, reinterpret_cast<sockaddr*>(&Where), &Length) == 0 ? Where.ss_family : 0;
+    if (getsockname(Given, reinterpret_cast<sockaddr*>(&Where), &Length) != 0) return {};
+    return Where;
 }
 
 void TUDPBlockSocket::Adopt(platform::SocketHandle Given) {

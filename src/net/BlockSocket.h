@@ -50,9 +50,10 @@ public:
     // Takes a datagram socket bound elsewhere, as a service manager hands
     // one over: its family and port as it is bound.
     void Adopt(platform::SocketHandle Given);
-    // The family a socket is bound in: AF_INET, AF_INET6, or 0 where it is
-    // no bound socket.
-    static int FamilyOf(platform::SocketHandle Given);
+    // The address a socket is bound to (its family 0 where it is no bound
+    // socket), and its family alone.
+    static sockaddr_storage BoundAddress(platform::SocketHandle Given);
+    static int FamilyOf(platform::SocketHandle Given) { return BoundAddress(Given).ss_family; }
     // One datagram, waiting at most TimeoutMs (negative: no limit). Empty on
     // any failure, with ErrorCode() saying which.
     std::string ReceivePacket(int32_t TimeoutMs);

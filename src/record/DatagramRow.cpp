@@ -24,28 +24,7 @@ std::string TimeOfDay(std::chrono::system_clock::time_point When) {
     return Whole.substr(11, 8) + Part;
 }
 
-std::string VersionWord(int64_t Version) {
-    switch (Version) {
-        case 0: return "SNMPv1";
-        case 1: return "SNMPv2c";
-        case 3: return "SNMPv3";
-        default: return "SNMP version " + std::to_string(Version);
-    }
-}
-
 }  // namespace
-
-std::string MarkWords(TMark Mark) {
-    switch (Mark) {
-        case TMark::AuthenticationFailed: return "authentication failed";
-        case TMark::NotDecrypted: return "not decrypted";
-        case TMark::UnknownUser: return "unknown user";
-        case TMark::Broken: return "broken";
-        case TMark::NotSnmp: return "not SNMP";
-        case TMark::None: break;
-    }
-    return {};
-}
 
 std::vector<std::string> TDatagramRow::Cells() const {
     return {Time, Sender, Count > 1 ? Counted(Count) : "", Count > 1 ? Rate : "", What, Name, Security, Bindings, Size};
@@ -72,7 +51,7 @@ TDatagramRow RowAndKey(const TTaken& Kept, std::string* Key) {
     if (!Summary.Snmp) {
         Row.What = "not SNMP";
     } else {
-        Row.What = VersionWord(Summary.Version) + (Summary.HasPdu ? " " + PduName(Summary.Pdu) : std::string(" message"));
+        Row.What = VersionName(Summary.Version) + (Summary.HasPdu ? " " + PduName(Summary.Pdu) : std::string(" message"));
         Row.Name = SummaryName(Summary, Kept.Datagram, Security);
         if (Summary.HasPdu) Row.Bindings = Counted(Summary.Bindings);
         const std::string Named = ShowBytes(std::string(Summary.Community.In(Kept.Datagram)));

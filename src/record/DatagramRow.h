@@ -12,12 +12,10 @@
 
 #include "record/Kept.h"
 #include "show/ByteLayout.h"
+#include "show/Heading.h"
 #include "snmp/Summary.h"
 
 namespace kerrowan {
-
-// What makes a row stand out: how its datagram failed, in words.
-std::string MarkWords(TMark Mark);
 
 struct TDatagramRow {
     uint64_t Number = 0;  // the kept datagram's (the latest, for a fold)

@@ -7,15 +7,6 @@
 namespace kerrowan {
 namespace {
 
-std::string VersionName(int64_t Version) {
-    switch (Version) {
-        case 0: return "SNMPv1";
-        case 1: return "SNMPv2c";
-        case 3: return "SNMPv3";
-        default: return "SNMP of version " + std::to_string(Version);
-    }
-}
-
 // A heading says what came in a few words: an OID whose text runs longer
 // is named there by its first arcs, the lines below it giving more.
 constexpr size_t MostOidBytes = 120;
@@ -117,6 +108,27 @@ std::string WhatCame(const TSummary& Summary, std::string_view Datagram, const T
     return Version + " " + Pdu +
            (V1Trap ? " " + V1TrapName(Summary.Generic, Summary.Specific, TrapArcs(Summary, Datagram, Security)) : "") +
            (Summary.Whole ? "" : ", broken") + Verdict;
+}
+
+std::string MarkWords(TMark Mark) {
+    switch (Mark) {
+        case TMark::AuthenticationFailed: return "authentication failed";
+        case TMark::NotDecrypted: return "not decrypted";
+        case TMark::UnknownUser: return "unknown user";
+        case TMark::Broken: return "broken";
+        case TMark::NotSnmp: return "not SNMP";
+        case TMark::None: break;
+    }
+    return {};
+}
+
+std::string VersionName(int64_t Version) {
+    switch (Version) {
+        case 0: return "SNMPv1";
+        case 1: return "SNMPv2c";
+        case 3: return "SNMPv3";
+        default: return "SNMP of version " + std::to_string(Version);
+    }
 }
 
 }  // namespace kerrowan

@@ -32,6 +32,16 @@ std::string WhatCame(const TSummary& Summary, std::string_view Datagram, const T
 std::string SecurityVerdict(const TSnmpMessage& Message, const TSecurityOutcome& Security);
 std::string VerdictWords(TVerdict Verdict, int64_t SecurityModel, bool NotRead);
 
+// An SNMP version by its number as messages carry it: "SNMPv1", "SNMPv2c",
+// "SNMPv3", or "SNMP of version 7" for one no standard names.
+std::string VersionName(int64_t Version);
+inline bool NamedVersion(int64_t Version) { return Version == 0 || Version == 1 || Version == 3; }
+
+// How a datagram failed, in words ("authentication failed", "not SNMP"):
+// what makes a row of the list stand out, and a JSON line's mark; empty
+// for none.
+std::string MarkWords(TMark Mark);
+
 // A notification's name for its snmpTrapOID: the name alone when the table
 // names it whole, otherwise the number with what is known of it; one too
 // long for a heading by its first arcs.

@@ -6,6 +6,7 @@
 #include "base/Counted.h"
 #include "base/Hex.h"
 #include "show/ByteLayout.h"
+#include "show/Heading.h"
 #include "show/HonestText.h"
 #include "show/Json.h"
 #include "show/SecurityLines.h"
@@ -87,15 +88,6 @@ void AddValue(TJsonLine& Line, const TBinding& Binding, const std::vector<TBindi
     if (!Binding.Break.empty()) Line.Text("encoding", Binding.Break);
 }
 
-const char* VersionName(int64_t Version) {
-    switch (Version) {
-        case 0: return "SNMPv1";
-        case 1: return "SNMPv2c";
-        case 3: return "SNMPv3";
-        default: return nullptr;
-    }
-}
-
 // The PDU as RFC 3416 and RFC 1157 name its type.
 const char* PduJsonName(uint8_t Tag) {
     switch (Tag) {
@@ -129,18 +121,6 @@ const char* VerdictName(TVerdict Verdict) {
     return "not checked";
 }
 
-const char* MarkName(TMark Mark) {
-    switch (Mark) {
-        case TMark::AuthenticationFailed: return "authentication failed";
-        case TMark::NotDecrypted: return "not decrypted";
-        case TMark::UnknownUser: return "unknown user";
-        case TMark::Broken: return "broken";
-        case TMark::NotSnmp: return "not SNMP";
-        case TMark::None: break;
-    }
-    return "none";
-}
-
 void AddSecurity(TJsonLine& Line, const TSnmpMessage& Message, const TSecurityOutcome& Outcome, TVerdict Verdict) {
     const TV3Header& V3 = Message.V3;
     Line.Object("security").Number("model", V3.SecurityModel);
@@ -163,7 +143,7 @@ void AddTrap(TJsonLine& Line, const std::vector<uint32_t>& TrapOid, const std::v
 }
 
 void AddMark(TJsonLine& Line, const TTaken& Taken, const TSnmpMessage& Message, const TSummary& Summary) {
-    Line.Object("mark").Text("kind", MarkName(Summary.Mark));
+    Line.Object("mark").Text("kind", MarkWords(Summary.Mark));
     if (Summary.Mark == TMark::Broken || Summary.Mark == TMark::NotSnmp) {
         Line.Text("reason", Message.Problem.empty() ? std::string("(none given)") : Message.Problem);
         // Laid out only for such rare datagrams, and iteratively, however deep.
@@ -211,8 +191,7 @@ std::string DatagramJson(const TTaken& Taken, uint64_t Seq, const TJsonChoices& 
     AddAddress(Line, "peer", Taken.Sender);
     AddAddress(Line, "local", Taken.Local);
     Line.Unsigned("size", Taken.Datagram.size());
-    const char* Version = Message.HasVersion ? VersionName(Message.Version) : nullptr;
-    if (Version != nullptr) Line.Text("version", Version);
+    if (Message.HasVersion && NamedVersion(Message.Version)) Line.Text("version", VersionName(Message.Version));
     else Line.Null("version");
     const bool PduRead = Message.HasPdu && !(Message.Encrypted && Outcome.ScopedPdu.empty());
     const char* Pdu = PduRead ? PduJsonName(Message.PduTag) : nullptr;
